@@ -1,0 +1,58 @@
+#pragma once
+// The survey commands. Each reads and writes its sheet through the host and
+// computes with the engine on the alignment the dispatcher has just loaded.
+#include <vector>
+
+#include "drawing/fdxf.hpp"
+#include "engine/alignment.hpp"
+#include "host/host.hpp"
+
+namespace vialtrak::commands {
+
+// The lists of the station-table command, kept between runs; the plan
+// drawing reuses the point lists as scratch space.
+struct RouteLists {
+  std::vector<double> stations;
+  std::vector<double> continuousStations;
+  std::vector<double> leftOffsets;
+  std::vector<double> rightOffsets;
+  std::vector<Point3> centrePoints;
+  std::vector<double> azimuths;
+  std::vector<Point3> tickPoints;
+  std::vector<Point3> leftPoints;
+  std::vector<Point3> rightPoints;
+};
+
+struct BatchPointRow {
+  double stationAsTyped = 0;
+  double continuousStation = 0;
+  double offset = 0;
+  double skew = 0;
+  Point3 centre;
+  Point3 point;
+  double azimuth = 0;
+  double crossSlope = 0;
+  double setupDistance = -1;
+  double setupAzimuth = -1;
+};
+
+// The rows of one batch XYZ run, from the computation step to the output step.
+struct BatchPointTable {
+  std::vector<BatchPointRow> rows;
+  Point3 setupPoint{-1, -1, 0};
+  double heightOffset = 0;
+};
+
+// Rebuilds `alignment` from the sheet "曲线要素表": 0 on success, -1 on failure.
+int32_t LoadAlignment(host::Host& host, Alignment& alignment, std::string* why = nullptr);
+
+void AutoCalcZh(host::Host& host, const Alignment& alignment, RouteLists& lists, drawing::Fdxf& dxf);
+void AutoDrawPlan(host::Host& host, RouteLists& lists, drawing::Fdxf& dxf);
+void ComputeBatchPoints(host::Host& host, const Alignment& alignment, BatchPointTable& table);
+void WriteBatchPoints(host::Host& host, const BatchPointTable& table);
+void BatchInverse(host::Host& host, const Alignment& alignment);
+void StructureSetout(host::Host& host, const Alignment& alignment);
+// Loads the alignment again itself, as the single-point command does.
+Point3 CalcOnePoint(host::Host& host, Alignment& alignment);
+
+}  // namespace vialtrak::commands

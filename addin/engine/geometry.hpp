@@ -1,0 +1,21 @@
+#pragma once
+// Points and azimuths on the alignment: element search with the chain break,
+// straights, arcs and clothoids in closed form, offset points.
+#include <cstdint>
+
+#include "alignment.hpp"
+
+namespace vialtrak {
+
+// Converts `station` (user stationing) to the continuous station in place and
+// answers the index of the first element holding it, or -1.
+int32_t FindElement(const Alignment& alignment, double& station);
+Point3 PointAtStation(const Alignment& alignment, const Element& element, double station,
+                      double elevationStation, double heightOffset);
+double ElementEndAzimuth(double startAzimuth, double length, double k1, double k2);
+double AzimuthAtStation(double startAzimuth, double length, double startStation, double station, double k1,
+                        double k2);
+Point3 OffsetPoint(double azimuth, double skew, const Point3& centre, double offset, double crossSlope,
+                   double halfWidth);
+
+}  // namespace vialtrak

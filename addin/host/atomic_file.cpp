@@ -1,0 +1,61 @@
+#include "host/atomic_file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "engine/failure.hpp"
+
+namespace vialtrak::host {
+namespace {
+
+std::string Reason() { return std::strerror(errno); }
+
+}  // namespace
+
+AtomicFile::AtomicFile(std::string target) : target_(std::move(target)) {
+  std::string pattern = target_ + ".tmpXXXXXX";
+  const int fd = ::mkstemp(pattern.data());
+  if (fd < 0) throw Failure("无法创建文件 " + target_ + ": " + Reason());
+  // mkstemp creates 0600; give the file the permissions a plain create would.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(fd, 0666 & ~mask);
+  temporary_ = pattern;
+  stream_ = ::fdopen(fd, "wb");
+  if (!stream_) {
+    ::close(fd);
+    ::unlink(temporary_.c_str());
+    throw Failure("无法创建文件 " + target_ + ": " + Reason());
+  }
+}
+
+AtomicFile::~AtomicFile() {
+  if (stream_) {
+    std::fclose(stream_);
+    ::unlink(temporary_.c_str());
+  }
+}
+
+void AtomicFile::Write(std::string_view bytes) {
+  if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), stream_) != bytes.size())
+    throw Failure("写入文件 " + target_ + " 失败: " + Reason());
+}
+
+void AtomicFile::Commit() {
+  if (std::fflush(stream_) != 0 || ::fsync(::fileno(stream_)) != 0) {
+    throw Failure("写入文件 " + target_ + " 失败: " + Reason());
+  }
+  const int closed = std::fclose(stream_);
+  stream_ = nullptr;
+  if (closed != 0 || std::rename(temporary_.c_str(), target_.c_str()) != 0) {
+    const std::string reason = Reason();
+    ::unlink(temporary_.c_str());
+    throw Failure("保存文件 " + target_ + " 失败: " + reason);
+  }
+}
+
+}  // namespace vialtrak::host

@@ -1,0 +1,33 @@
+#pragma once
+// Writes a file so that it either appears whole or not at all: the bytes go
+// to a temporary file beside the target, which is renamed over the target on
+// Commit(). Without Commit() the temporary file is removed and an existing
+// target stays as it was.
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace vialtrak::host {
+
+class AtomicFile {
+ public:
+  // Throws Failure when the temporary file cannot be created.
+  explicit AtomicFile(std::string target);
+  ~AtomicFile();
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+
+  std::FILE* Stream() { return stream_; }
+  // Throws Failure when the bytes cannot be written.
+  void Write(std::string_view bytes);
+  // Flushes, syncs and renames over the target; throws Failure on error.
+  void Commit();
+  const std::string& Target() const { return target_; }
+
+ private:
+  std::string target_;
+  std::string temporary_;
+  std::FILE* stream_ = nullptr;
+};
+
+}  // namespace vialtrak::host
