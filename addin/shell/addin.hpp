@@ -1,0 +1,32 @@
+#pragma once
+// What the add-in owns for its lifetime, and the one entry of a click.
+#include <memory>
+#include <string>
+
+#include "commands/commands.hpp"
+#include "drawing/fdxf.hpp"
+#include "engine/alignment.hpp"
+#include "host/host.hpp"
+
+namespace vialtrak {
+
+struct Addin {
+  explicit Addin(host::Host& h) : host(h) {}
+  host::Host& host;
+  Alignment alignment;
+  commands::RouteLists routeLists;
+  commands::BatchPointTable batchPoints;
+  std::unique_ptr<drawing::Fdxf> dxf;  // created by the first drawing command
+
+  drawing::Fdxf& Dxf() {
+    if (!dxf) dxf = std::make_unique<drawing::Fdxf>();
+    return *dxf;
+  }
+};
+
+// Runs the command that `tag` names, with its status texts, the two-second
+// hold and the hand-back of the status bar. A failure that escapes the
+// command is rethrown to the host, which reports it.
+void Button_Click(Addin& addin, const std::string& tag);
+
+}  // namespace vialtrak
