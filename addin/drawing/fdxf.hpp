@@ -10,7 +10,7 @@ namespace vialtrak::drawing {
 class Fdxf {
  public:
   Fdxf() = default;
-  ~Fdxf();  // closes a file that a command left open
+  ~Fdxf();  // closes and removes a file that a command left unfinished
   Fdxf(const Fdxf&) = delete;
   Fdxf& operator=(const Fdxf&) = delete;
 
@@ -34,8 +34,13 @@ class Fdxf {
   bool IsOpen() const { return file_ != nullptr; }
 
  private:
+  // The lines not yet handed to the file; written out in large pieces.
+  std::string& Out();
+  void Flush();
+
   std::FILE* file_ = nullptr;
   std::string path_;
+  std::string pending_;
 };
 
 }  // namespace vialtrak::drawing
