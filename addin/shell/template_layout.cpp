@@ -1,0 +1,189 @@
+#include "shell/template_layout.hpp"
+
+namespace vialtrak {
+namespace {
+
+// ---- "曲线要素表": route name, start parameters, horizontal elements,
+// profile, cross slopes, route stations with half-widths, single point.
+constexpr ColumnWidth kCurveWidths[] = {
+    {"A", 19.38}, {"B", 15.38}, {"C", 6.50}, {"D", 9.62}, {"E", 7.25}, {"F", 10.25}, {"G", 12.62},
+    {"H", 12.75}, {"I", 10.88}, {"J", 9.75}, {"K", 9.75}, {"L", 12.88}, {"M", 8.12}, {"N", 7.75},
+};
+constexpr std::string_view kCurveMerges[] = {"A1:A2", "C1:E1", "F1:H1", "I1:K1", "L1:N1", "A11:B11"};
+constexpr LabelCell kCurveLabels[] = {
+    {"A1", "线路名称"},
+    {"C1", "计算绘制线路图"},
+    {"C2", "左幅"},
+    {"D2", "桩号"},
+    {"E2", "右幅"},
+    {"F1", "平曲线要素"},
+    {"F2", "线元长L（m）"},
+    {"G2", "起点曲率k1"},
+    {"H2", "终点曲率k2"},
+    {"I1", "纵断面数据"},
+    {"I2", "变坡点桩号"},
+    {"J2", "变坡点高程"},
+    {"K2", "竖曲线半径"},
+    {"L1", "横坡数据"},
+    {"L2", "横坡变化点桩号"},
+    {"M2", "左幅横坡"},
+    {"N2", "右幅横坡"},
+    {"A3", "起点X"},
+    {"A4", "起点Y"},
+    {"A5", "起点桩号"},
+    {"A6", "起点方位角(度.分秒)"},
+    {"A7", "断链桩号"},
+    {"A8", "断链长度（m）"},
+    {"A9", "中央分隔带半宽"},
+    {"A10", "桩号间距d（m）"},
+    {"A11", "单点XYZ计算"},
+    {"A12", "已知桩号"},
+    {"B12", "计算点X"},
+    {"A14", "已知偏距"},
+    {"B14", "计算点Y"},
+    {"A16", "已知偏角（度.分秒）"},
+    {"B16", "计算点切线W"},
+    // B1 and B2, beside "线路名称", are the route name's free-text cells and
+    // start empty.
+};
+
+// ---- "成果表": one row per station from row 3.
+constexpr ColumnWidth kResultWidths[] = {{"A:H", 15.12}};
+constexpr std::string_view kResultMerges[] = {"A1:A2", "B1:C1", "D1:E1", "F1:G1", "H1:H2"};
+constexpr LabelCell kResultLabels[] = {
+    {"A1", "桩号"},
+    {"B1", "左边线"},
+    {"B2", "X"},
+    {"C2", "Y"},
+    {"D1", "中线"},
+    {"D2", "X"},
+    {"E2", "Y"},
+    {"F1", "右边线"},
+    {"F2", "X"},
+    {"G2", "Y"},
+    {"H1", "计算点切线W(度.分秒)"},
+};
+
+// ---- "批量XYZ计算": the instrument setup point in row 2, points from row 4.
+constexpr ColumnWidth kBatchXyzWidths[] = {
+    {"A", 11.62}, {"B:C", 10.12}, {"D", 14.00}, {"E", 13.38}, {"F", 10.38},
+    {"G", 7.88}, {"H", 12.12}, {"I", 15.00}, {"J", 14.00},
+};
+// D2:E2 and F2:H2 are the input cells of the setup point's x and y.
+constexpr std::string_view kBatchXyzMerges[] = {"A1:J1", "A2:C2", "D2:E2", "F2:H2"};
+constexpr LabelCell kBatchXyzLabels[] = {
+    {"A1", "批量XYZ计算"},
+    {"A2", "测站点（x,y）→"},
+    {"I2", "距路面顶高±Δh→"},
+    {"A3", "桩号"},
+    {"B3", "偏距（m)"},
+    {"C3", "偏角(a)"},
+    {"D3", "X"},
+    {"E3", "Y"},
+    {"F3", "设计Z"},
+    {"G3", "横坡(%)"},
+    {"H3", "方位角W(度)"},
+    {"I3", "距离"},
+    {"J3", "方位角"},
+};
+
+// ---- "批量反算": measured points from row 3.
+constexpr ColumnWidth kBatchInverseWidths[] = {{"A", 14.25}, {"B", 15.38}, {"C:D", 14.38}};
+constexpr std::string_view kBatchInverseMerges[] = {"A1:D1"};
+constexpr LabelCell kBatchInverseLabels[] = {
+    {"A1", "批量反算"},
+    {"A2", "实测X"},
+    {"B2", "实测Y"},
+    {"C2", "桩号"},
+    {"D2", "偏距（m)"},
+};
+
+// ---- "结构物计算": inputs in rows 2-3, the nine set-out points in C6:H8.
+constexpr ColumnWidth kStructureWidths[] = {{"A:H", 15.62}};
+constexpr std::string_view kStructureMerges[] = {"A1:H1", "A5:B5", "C5:D5", "E5:F5", "G5:H5"};
+constexpr LabelCell kStructureLabels[] = {
+    {"A1", "结构物计算"},
+    {"A2", "桩  号"},
+    {"C2", "夹角α"},
+    {"E2", "夹角β"},
+    {"G2", "切线方位角"},
+    {"A3", "距离D1"},
+    {"C3", "距离D2"},
+    {"E3", "距离D3"},
+    {"G3", "距离D4"},
+    {"C5", "左侧(X/Y)"},
+    {"E5", "中间(X/Y)"},
+    {"G5", "右侧(X/Y)"},
+    {"A6", "大桩号(C G D)"},
+    {"A7", "中  线(A O B)"},
+    {"A8", "小桩号(E H F)"},
+    // H2, beside "切线方位角", stays empty: no command reads or writes it.
+};
+// The template opens with a worked example: station, α, β, D1, D2, D3.
+constexpr NumberCell kStructureNumbers[] = {
+    {"B2", 30000}, {"D2", 60}, {"F2", 90}, {"B3", -25.01}, {"D3", 24.99}, {"F3", 6},
+};
+// D4 equals D3 unless the user overwrites it.
+constexpr FormulaCell kStructureFormulas[] = {{"H3", "=F3", 6}};
+
+// ---- "隧道断面计算": layout only; no command reads or writes it.
+constexpr ColumnWidth kTunnelWidths[] = {
+    {"A", 10.88}, {"B", 10.62}, {"C", 8.62}, {"D", 10.38}, {"E", 8.12}, {"F", 9.00}, {"G", 7.38},
+    {"H", 7.00}, {"I", 9.00}, {"J", 8.88}, {"K:L", 11.12}, {"M", 14.50}, {"N", 11.12}, {"O", 11.25},
+};
+constexpr std::string_view kTunnelMerges[] = {"A1:J1", "K1:O1", "N2:O2", "K11:O11"};
+constexpr LabelCell kTunnelLabels[] = {
+    {"A1", "隧道断面计算"},
+    {"K1", "隧道设计参数"},
+    {"A2", "实测X"},
+    {"B2", "实测Y"},
+    {"C2", "实测Z"},
+    {"D2", "桩号(K)"},
+    {"E2", "隧道（X）"},
+    {"F2", "隧道（Y）"},
+    {"G2", "R（实）"},
+    {"H2", "R(设)"},
+    {"I2", "偏差(cm)"},
+    {"J2", "围岩类型"},
+    {"K2", "拱部半径(R1)"},
+    {"L2", "边墙半径(R2)"},
+    {"M2", "测设中线至隧中横向距离(D1)"},
+    {"N2", "坐标原点至设计高差"},
+    {"K4", "R1（X坐标）"},
+    {"M4", "R2 (X坐标左→右）"},
+    {"K5", "R1(Y坐标)"},
+    {"M5", "R2（Y坐标左→右）"},
+    {"K6", "加宽段参数"},
+    {"L6", "中线至隧中(D2)"},
+    {"N6", "拱部半径(R3)"},
+    {"K7", "R3（X坐标）"},
+    {"M7", "R2 (X坐标左→右）"},
+    {"K8", "R3（Y坐标）"},
+    {"M8", "R2（Y坐标左→右）"},
+    {"K9", "R1（X坐标）左"},
+    {"M9", "加宽起点桩号"},
+    {"O9", "R3转角（度）"},
+    {"K10", "R1（Y坐标）左"},
+    {"M10", "加宽止点桩号"},
+    {"K11", "支护参数"},
+    {"K12", "围岩类型"},
+    {"L12", "起点桩号"},
+    {"M12", "止点桩号"},
+    {"N12", "二衬厚度(m)"},
+    {"O12", "变形(m)"},
+};
+
+constexpr SheetLayout kTemplateLayout[] = {
+    {kCurveSheet, kCurveWidths, kCurveMerges, kCurveLabels, {}, {}},
+    {kResultSheet, kResultWidths, kResultMerges, kResultLabels, {}, {}},
+    {kBatchXyzSheet, kBatchXyzWidths, kBatchXyzMerges, kBatchXyzLabels, {}, {}},
+    {kBatchInverseSheet, kBatchInverseWidths, kBatchInverseMerges, kBatchInverseLabels, {}, {}},
+    {kStructureSheet, kStructureWidths, kStructureMerges, kStructureLabels, kStructureNumbers, kStructureFormulas},
+    {kTunnelSheet, kTunnelWidths, kTunnelMerges, kTunnelLabels, {}, {}},
+};
+
+}  // namespace
+
+std::span<const SheetLayout> TemplateLayout() { return kTemplateLayout; }
+
+}  // namespace vialtrak
