@@ -17,6 +17,9 @@ struct Addin {
   commands::RouteLists routeLists;
   commands::BatchPointTable batchPoints;
   std::unique_ptr<drawing::Fdxf> dxf;  // created by the first drawing command
+  // Why the load of the last click failed; empty when it loaded or did not
+  // load. Nothing shows it on the sheets; a host may report it.
+  std::string lastLoadFailure;
 
   drawing::Fdxf& Dxf() {
     if (!dxf) dxf = std::make_unique<drawing::Fdxf>();

@@ -1,0 +1,71 @@
+#pragma once
+// The command table: which tag runs what, in the order tags are compared,
+// with the status texts of every timed command. The dispatcher, the Calc
+// binding and the tests read this one table.
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+namespace vialtrak {
+
+enum class CommandKind : unsigned char {
+  Nothing,   // a known tag that runs nothing
+  Timed,     // status texts before and after, elapsed milliseconds at the end
+  LoadOnly,  // only the load, answered by a message box
+  Untimed,   // runs without status texts
+};
+
+struct CommandEntry {
+  std::string_view tag;
+  CommandKind kind;
+  bool loadsAlignment;
+  bool startsBeforeLoad;           // the start tick is taken before the load
+  std::string_view beforeText;     // before the command runs
+  std::string_view betweenText;    // between the two steps of a two-step command
+  std::string_view finalPrefix;    // followed by the milliseconds and kFinalSuffix
+  std::string_view loadFailedText; // status text when the load fails; empty: none
+};
+
+inline constexpr std::string_view kFinalSuffix = ")毫秒";
+inline constexpr std::string_view kReloadSucceeded = "采集数据成功";
+inline constexpr std::string_view kReloadFailed = "采集数据失败";
+
+namespace command_texts {
+inline constexpr std::string_view kCalcWait = "[1/2]计算数据和处理数据过程,需要花费0到2分钟时间,请等待......";
+inline constexpr std::string_view kCalcDone = "[2/2]计算完成,用时(";
+}  // namespace command_texts
+
+inline constexpr std::array<CommandEntry, 14> kCommandTable{{
+    {"ExcelbaZy", CommandKind::Nothing, false, false, {}, {}, {}, {}},
+    {"AutoCalcZh", CommandKind::Timed, true, false, command_texts::kCalcWait, {}, command_texts::kCalcDone, {}},
+    {"AutoDrawPlan", CommandKind::Timed, false, false,
+     "[1/2]计算数据和处理数据绘图过程,需要花费0到2分钟时间,请等待......", {}, "[2/2]绘图完成,用时(", {}},
+    {"CalcPoints", CommandKind::Timed, true, true,
+     "[1/3]计算数据和处理数据过程,需要花费1到2分钟时间,请等待......",
+     "[2/3]计算数据和处理数据过程,需要花费1到2分钟时间,请等待......", "[3/3]计算完成,用时(",
+     "请检查数据库正确性"},
+    {"Clacobject", CommandKind::Timed, true, false, command_texts::kCalcWait, {}, command_texts::kCalcDone, {}},
+    {"ReloadData", CommandKind::LoadOnly, true, false, {}, {}, {}, {}},
+    {"OpenDateBase", CommandKind::Timed, false, false, "[1/2]打开数据库过程,请选择数据库文件......", {},
+     "[2/2]数据库打开完成,用时(", {}},
+    {"CloseDateBase", CommandKind::Timed, true, false, "[1/2]导出数据库过程,请选择保存位置......", {},
+     "[2/2]数据库导出完成,用时(", {}},
+    {"FClalpoints", CommandKind::Timed, true, false, command_texts::kCalcWait, {}, command_texts::kCalcDone, {}},
+    {"CalcOnePoint", CommandKind::Timed, true, false, "[1/2]计算数据和处理数据过程......", {},
+     command_texts::kCalcDone, {}},
+    {"ClearSheet", CommandKind::Untimed, false, false, {}, {}, {}, {}},
+    {"AboutMe", CommandKind::Untimed, false, false, {}, {}, {}, {}},
+    {"StartNotepad", CommandKind::Untimed, false, false, {}, {}, {}, {}},
+    {"StartCALC", CommandKind::Untimed, false, false, {}, {}, {}, {}},
+}};
+
+// The row whose tag equals `tag` exactly (the first one), or
+// kCommandTable.size() for any other tag: the last row, which only hands the
+// status bar back.
+constexpr std::size_t CommandRowOf(std::string_view tag) {
+  for (std::size_t row = 0; row < kCommandTable.size(); ++row)
+    if (kCommandTable[row].tag == tag) return row;
+  return kCommandTable.size();
+}
+
+}  // namespace vialtrak

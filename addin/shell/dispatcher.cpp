@@ -1,0 +1,95 @@
+#include "shell/dispatcher.hpp"
+
+namespace vialtrak {
+namespace {
+
+constexpr int32_t kHoldMilliseconds = 2000;
+
+// What the status bar shows when a timed command has finished.
+std::string FinalText(const CommandEntry& entry, int32_t t0, int32_t t1) {
+  std::string text(entry.finalPrefix);
+  text += std::to_string(TickDifference(t0, t1));
+  text += kFinalSuffix;
+  return text;
+}
+
+void RunStep(CommandStep step, Addin& addin) {
+  if (step) step(addin);
+}
+
+// Loads the alignment; on failure keeps the reason for the host.
+bool LoadForCommand(Addin& addin, const CommandProcedures& procedures) {
+  std::string why;
+  if (procedures.load && procedures.load(addin, &why) == 0) return true;
+  addin.lastLoadFailure = why.empty() ? "无法从工作表\"曲线要素表\"载入线路数据" : why;
+  return false;
+}
+
+// Everything of one known row up to the hold.
+void RunRow(Addin& addin, const CommandEntry& entry, const CommandSteps& steps,
+            const CommandProcedures& procedures) {
+  host::Host& host = addin.host;
+  const bool timed = entry.kind == CommandKind::Timed;
+  int32_t t0 = 0;
+  if (timed && entry.startsBeforeLoad) t0 = host.TickCount();
+
+  if (entry.loadsAlignment) {
+    const bool loaded = LoadForCommand(addin, procedures);
+    if (entry.kind == CommandKind::LoadOnly) {
+      host.MsgBox(std::string(loaded ? kReloadSucceeded : kReloadFailed));
+      return;
+    }
+    if (!loaded) {
+      if (!entry.loadFailedText.empty()) host.SetStatusBar(std::string(entry.loadFailedText));
+      return;
+    }
+  }
+
+  switch (entry.kind) {
+    case CommandKind::Nothing:
+    case CommandKind::LoadOnly:
+      return;
+    case CommandKind::Untimed:
+      RunStep(steps.first, addin);
+      return;
+    case CommandKind::Timed:
+      break;
+  }
+  if (!entry.startsBeforeLoad) t0 = host.TickCount();
+  host.SetStatusBar(std::string(entry.beforeText));
+  RunStep(steps.first, addin);
+  if (steps.second) {
+    host.SetStatusBar(std::string(entry.betweenText));
+    steps.second(addin);
+  }
+  const int32_t t1 = host.TickCount();
+  host.SetStatusBar(FinalText(entry, t0, t1));
+}
+
+}  // namespace
+
+void HoldStatusBar(host::Host& host) {
+  const int32_t h0 = host.TickCount();
+  for (;;) {
+    if (TickDifference(h0, host.TickCount()) >= kHoldMilliseconds) return;
+    host.DoEvents();
+    host.Sleep(1);
+  }
+}
+
+// A failure escaping a command or the host passes through unchanged: the
+// click ends at once, without the hold and the hand-back, and the host
+// reports the failure.
+void Dispatch(Addin& addin, const std::string& tag, const CommandProcedures& procedures) {
+  addin.lastLoadFailure.clear();
+  const std::size_t row = CommandRowOf(tag);
+  if (row < kCommandTable.size()) {
+    RunRow(addin, kCommandTable[row], procedures.steps[row], procedures);
+  } else {
+    addin.host.ResetStatusBar();
+  }
+  HoldStatusBar(addin.host);
+  addin.host.ResetStatusBar();
+}
+
+}  // namespace vialtrak

@@ -1,0 +1,23 @@
+#include "shell/utility_commands.hpp"
+
+namespace vialtrak::utility {
+
+std::string AboutText() {
+  return "Version: " + std::to_string(VIALTRAK_VERSION_MAJOR) + "." + std::to_string(VIALTRAK_VERSION_MINOR) +
+         "\tRC" + std::to_string(VIALTRAK_VERSION_REVISION);
+}
+
+void ClearSheet(host::Host& host) {
+  for (const ClearedRange& cleared : kClearedRanges)
+    host.Worksheets(cleared.sheet).Range(cleared.range).ClearContents();
+}
+
+void AboutMe(host::Host& host) { host.MsgBox(AboutText(), host::MsgButtons::Ok, std::string(kAboutTitle)); }
+
+void StartNotepad(host::Host& host) { host.ShowTextWindow(); }
+
+// Index 0 names no application of the host's list (it starts at 1); what
+// appears is the host's affair.
+void StartCALC(host::Host& host) { host.ActivateMicrosoftApp(0); }
+
+}  // namespace vialtrak::utility

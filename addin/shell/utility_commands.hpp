@@ -1,0 +1,41 @@
+#pragma once
+// The small commands of the command bar that compute nothing: clearing the
+// results, the about box, the notes window and the companion application.
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "host/host.hpp"
+
+namespace vialtrak::utility {
+
+struct ClearedRange {
+  std::string_view sheet;
+  std::string_view range;
+};
+
+// What "ClearSheet" clears, in this order: results only, never an input
+// except the skew angles of the batch sheet (column C), which go with them.
+inline constexpr std::array<ClearedRange, 7> kClearedRanges{{
+    {"曲线要素表", "D3:D65536"},
+    {"曲线要素表", "B13"},
+    {"曲线要素表", "B15"},
+    {"曲线要素表", "B17"},
+    {"成果表", "A3:H65536"},
+    {"批量XYZ计算", "C4:I65536"},
+    {"批量反算", "C3:D65536"},
+}};
+
+inline constexpr std::string_view kAboutTitle = "About...";
+
+// "Version: 2.1<TAB>RC4618": major, minor and revision of this build.
+std::string AboutText();
+
+// Clears the result ranges; a missing sheet stops it at that range with a
+// Failure, the ranges before it staying cleared.
+void ClearSheet(host::Host& host);
+void AboutMe(host::Host& host);
+void StartNotepad(host::Host& host);
+void StartCALC(host::Host& host);
+
+}  // namespace vialtrak::utility

@@ -1,0 +1,296 @@
+// The click: which tag runs what, the status texts in order, the elapsed
+// time, the two-second hold and the hand-back, with a fake clock.
+#include "shell/dispatcher.hpp"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "support/recording_host.hpp"
+
+namespace vialtrak {
+namespace {
+
+// Records the start of the hold as one event, so that the order of message
+// boxes, the hold and the hand-back shows in the event list.
+// Its clock wraps like the system's tick counter.
+class ClickHost : public testing::RecordingHost {
+ public:
+  void DoEvents() override {
+    if (doEvents == 0) events.push_back("hold");
+    RecordingHost::DoEvents();
+  }
+  void Advance(int32_t milliseconds) {
+    clock = static_cast<int32_t>(static_cast<uint32_t>(clock) + static_cast<uint32_t>(milliseconds));
+  }
+  int32_t TickCount() override {
+    Advance(tickStep);
+    return clock;
+  }
+  void Sleep(int32_t milliseconds) override { Advance(milliseconds); }
+};
+
+ClickHost& HostOf(Addin& addin) { return static_cast<ClickHost&>(addin.host); }
+
+// What the fake load and the fake commands do, set per test.
+struct Script {
+  int32_t loadResult = 0;
+  int32_t loadMilliseconds = 0;     // how long the load takes
+  int32_t commandMilliseconds = 0;  // how long each command step takes
+  std::string failingStep;          // the step that throws, by its event name
+};
+Script script;
+
+int32_t FakeLoad(Addin& addin, std::string* why) {
+  HostOf(addin).events.push_back("load");
+  HostOf(addin).Advance(script.loadMilliseconds);
+  if (script.loadResult != 0 && why) *why = "第3行的线元长度不是数字";
+  return script.loadResult;
+}
+
+void RunStepNamed(Addin& addin, const std::string& name) {
+  HostOf(addin).events.push_back("run: " + name);
+  HostOf(addin).Advance(script.commandMilliseconds);
+  if (name == script.failingStep) throw Failure("溢出");
+}
+
+template <std::size_t Row>
+void FirstStep(Addin& addin) {
+  RunStepNamed(addin, std::string(kCommandTable[Row].tag));
+}
+template <std::size_t Row>
+void SecondStep(Addin& addin) {
+  RunStepNamed(addin, std::string(kCommandTable[Row].tag) + " 2");
+}
+
+template <std::size_t... Rows>
+CommandProcedures MakeFakeProcedures(std::index_sequence<Rows...>) {
+  CommandProcedures procedures;
+  procedures.load = FakeLoad;
+  procedures.steps = {CommandSteps{FirstStep<Rows>, kCommandTable[Rows].betweenText.empty() ? nullptr : SecondStep<Rows>}...};
+  return procedures;
+}
+
+const CommandProcedures& FakeProcedures() {
+  static const CommandProcedures procedures =
+      MakeFakeProcedures(std::make_index_sequence<kCommandTable.size()>());
+  return procedures;
+}
+
+class DispatcherTest : public ::testing::Test {
+ protected:
+  void SetUp() override { script = Script{}; }
+  std::vector<std::string> Click(const std::string& tag) {
+    Dispatch(addin, tag, FakeProcedures());
+    return host.events;
+  }
+  ClickHost host;
+  Addin addin{host};
+};
+
+using Events = std::vector<std::string>;
+
+struct TimedCase {
+  const char* tag;
+  bool loads;
+  Events texts;  // the status texts of the command, the final one last
+};
+
+// The texts as the user reads them, written out once more here so that a
+// slip in the command table shows.
+const std::vector<TimedCase> kTimedCases = {
+    {"AutoCalcZh", true,
+     {"status: [1/2]计算数据和处理数据过程,需要花费0到2分钟时间,请等待......", "run: AutoCalcZh",
+      "status: [2/2]计算完成,用时(1250)毫秒"}},
+    {"AutoDrawPlan", false,
+     {"status: [1/2]计算数据和处理数据绘图过程,需要花费0到2分钟时间,请等待......", "run: AutoDrawPlan",
+      "status: [2/2]绘图完成,用时(1250)毫秒"}},
+    {"CalcPoints", true,
+     {"status: [1/3]计算数据和处理数据过程,需要花费1到2分钟时间,请等待......", "run: CalcPoints",
+      "status: [2/3]计算数据和处理数据过程,需要花费1到2分钟时间,请等待......", "run: CalcPoints 2",
+      "status: [3/3]计算完成,用时(2500)毫秒"}},
+    {"Clacobject", true,
+     {"status: [1/2]计算数据和处理数据过程,需要花费0到2分钟时间,请等待......", "run: Clacobject",
+      "status: [2/2]计算完成,用时(1250)毫秒"}},
+    {"OpenDateBase", false,
+     {"status: [1/2]打开数据库过程,请选择数据库文件......", "run: OpenDateBase",
+      "status: [2/2]数据库打开完成,用时(1250)毫秒"}},
+    {"CloseDateBase", true,
+     {"status: [1/2]导出数据库过程,请选择保存位置......", "run: CloseDateBase",
+      "status: [2/2]数据库导出完成,用时(1250)毫秒"}},
+    {"FClalpoints", true,
+     {"status: [1/2]计算数据和处理数据过程,需要花费0到2分钟时间,请等待......", "run: FClalpoints",
+      "status: [2/2]计算完成,用时(1250)毫秒"}},
+    {"CalcOnePoint", true,
+     {"status: [1/2]计算数据和处理数据过程......", "run: CalcOnePoint", "status: [2/2]计算完成,用时(1250)毫秒"}},
+};
+
+TEST_F(DispatcherTest, TimedCommandsShowTheirTextsThenHoldThenHandBack) {
+  for (const TimedCase& c : kTimedCases) {
+    SCOPED_TRACE(c.tag);
+    host.events.clear();
+    host.doEvents = 0;
+    script.commandMilliseconds = 1250;
+    Events expected;
+    if (c.loads) expected.push_back("load");
+    expected.insert(expected.end(), c.texts.begin(), c.texts.end());
+    expected.push_back("hold");
+    expected.push_back("status: False");
+    EXPECT_EQ(Click(c.tag), expected);
+    EXPECT_TRUE(addin.lastLoadFailure.empty());
+  }
+}
+
+TEST_F(DispatcherTest, OnlyCalcPointsCountsTheLoadInItsTime) {
+  script.loadMilliseconds = 300;
+  EXPECT_EQ(Click("CalcPoints")[5], "status: [3/3]计算完成,用时(300)毫秒");
+  host.events.clear();
+  // Under a millisecond shows as 0.
+  EXPECT_EQ(Click("CalcOnePoint")[3], "status: [2/2]计算完成,用时(0)毫秒");
+}
+
+TEST_F(DispatcherTest, ElapsedTimeAndHoldSurviveTheWrapOfTheTickCounter) {
+  host.clock = INT32_MAX - 100;
+  script.commandMilliseconds = 1250;
+  const Events events = Click("Clacobject");
+  EXPECT_EQ(events[3], "status: [2/2]计算完成,用时(1250)毫秒");
+  EXPECT_EQ(host.doEvents, 2000);
+  EXPECT_EQ(TickDifference(INT32_MAX, INT32_MIN), 1);
+  EXPECT_EQ(TickDifference(-5, 5), 10);
+}
+
+// The hold ends once the counter has moved on by 2000 ms, pumping the
+// host's messages every millisecond.
+TEST_F(DispatcherTest, HoldLastsTwoSecondsWhilePassingTheMessageLoop) {
+  host.clock = 5000;
+  HoldStatusBar(host);
+  EXPECT_EQ(host.clock, 7000);
+  EXPECT_EQ(host.doEvents, 2000);
+
+  // A host whose clock runs by itself: the hold still leaves after 2000 ms.
+  ClickHost busy;
+  busy.tickStep = 700;
+  HoldStatusBar(busy);
+  EXPECT_GE(busy.clock, 2000);
+  EXPECT_EQ(busy.doEvents, 2);
+}
+
+TEST_F(DispatcherTest, TagsWithoutCommandHandTheBarBackHoldAndHandItBackAgain) {
+  for (const char* tag : {"TunnelLeft", "TunnelArch", "TunnelRight", "GuideLine", "PATB", "DrawConnectPoint",
+                          "calcpoints", "CalcPoints ", ""}) {
+    SCOPED_TRACE(tag);
+    host.events.clear();
+    host.doEvents = 0;
+    EXPECT_EQ(Click(tag), (Events{"status: False", "hold", "status: False"}));
+    EXPECT_EQ(host.doEvents, 2000);
+  }
+}
+
+TEST_F(DispatcherTest, ExcelbaZyRunsNothingButStillHolds) {
+  EXPECT_EQ(Click("ExcelbaZy"), (Events{"hold", "status: False"}));
+}
+
+TEST_F(DispatcherTest, AFailedLoadSkipsTheCommandAndKeepsTheReason) {
+  script.loadResult = -1;
+  EXPECT_EQ(Click("CalcPoints"), (Events{"load", "status: 请检查数据库正确性", "hold", "status: False"}));
+  EXPECT_EQ(addin.lastLoadFailure, "第3行的线元长度不是数字");
+
+  for (const char* tag : {"AutoCalcZh", "Clacobject", "CloseDateBase", "FClalpoints", "CalcOnePoint"}) {
+    SCOPED_TRACE(tag);
+    host.events.clear();
+    host.doEvents = 0;
+    addin.lastLoadFailure.clear();
+    EXPECT_EQ(Click(tag), (Events{"load", "hold", "status: False"}));
+    EXPECT_FALSE(addin.lastLoadFailure.empty());
+  }
+}
+
+TEST_F(DispatcherTest, CommandsThatDoNotLoadRunWhenTheSheetWouldNotLoad) {
+  script.loadResult = -1;
+  for (const char* tag : {"AutoDrawPlan", "OpenDateBase"}) {
+    SCOPED_TRACE(tag);
+    host.events.clear();
+    const Events events = Click(tag);
+    EXPECT_EQ(events[1], std::string("run: ") + tag);
+    EXPECT_TRUE(addin.lastLoadFailure.empty());
+  }
+}
+
+TEST_F(DispatcherTest, ReloadDataAnswersWithABoxBeforeTheHold) {
+  EXPECT_EQ(Click("ReloadData"), (Events{"load", "msgbox[澄垣线控(砾川弧衡)]: 采集数据成功", "hold", "status: False"}));
+  host.events.clear();
+  host.doEvents = 0;
+  script.loadResult = -1;
+  EXPECT_EQ(Click("ReloadData"), (Events{"load", "msgbox[澄垣线控(砾川弧衡)]: 采集数据失败", "hold", "status: False"}));
+  EXPECT_EQ(addin.lastLoadFailure, "第3行的线元长度不是数字");
+}
+
+TEST_F(DispatcherTest, ALaterClickForgetsAnEarlierLoadFailure) {
+  script.loadResult = -1;
+  Click("CalcOnePoint");
+  script.loadResult = 0;
+  Click("CalcOnePoint");
+  EXPECT_TRUE(addin.lastLoadFailure.empty());
+}
+
+TEST_F(DispatcherTest, UntimedCommandsRunWithoutStatusTexts) {
+  for (const char* tag : {"ClearSheet", "AboutMe", "StartNotepad", "StartCALC"}) {
+    SCOPED_TRACE(tag);
+    host.events.clear();
+    host.doEvents = 0;
+    EXPECT_EQ(Click(tag), (Events{std::string("run: ") + tag, "hold", "status: False"}));
+  }
+}
+
+// A failure that escapes a command ends the click where it stands: the bar
+// keeps the last text, no hold, no hand-back; the host gets the failure.
+TEST_F(DispatcherTest, AFailureInACommandEndsTheClickAtOnce) {
+  const struct {
+    const char* tag;
+    const char* failingStep;
+    Events events;
+  } cases[] = {
+      {"CalcOnePoint", "CalcOnePoint", {"load", "status: [1/2]计算数据和处理数据过程......", "run: CalcOnePoint"}},
+      {"CalcPoints", "CalcPoints",
+       {"load", "status: [1/3]计算数据和处理数据过程,需要花费1到2分钟时间,请等待......", "run: CalcPoints"}},
+      {"CalcPoints", "CalcPoints 2",
+       {"load", "status: [1/3]计算数据和处理数据过程,需要花费1到2分钟时间,请等待......", "run: CalcPoints",
+        "status: [2/3]计算数据和处理数据过程,需要花费1到2分钟时间,请等待......", "run: CalcPoints 2"}},
+      {"ClearSheet", "ClearSheet", {"run: ClearSheet"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.failingStep);
+    host.events.clear();
+    script.failingStep = c.failingStep;
+    EXPECT_THROW(Dispatch(addin, c.tag, FakeProcedures()), Failure);
+    EXPECT_EQ(host.events, c.events);
+    EXPECT_EQ(host.doEvents, 0);
+  }
+}
+
+// What the host reports as a failure of its own ends the click the same way.
+TEST_F(DispatcherTest, AFailingStatusBarEndsTheClick) {
+  class BrokenBar : public ClickHost {
+    void SetStatusBar(const std::string&) override { throw Failure("自动化错误"); }
+  } broken;
+  Addin brokenAddin{broken};
+  EXPECT_THROW(Dispatch(brokenAddin, "AutoDrawPlan", FakeProcedures()), Failure);
+  EXPECT_TRUE(broken.events.empty());
+}
+
+TEST(CommandTableTest, TagsAreComparedInTheirOrderAndExactly) {
+  const std::vector<std::string_view> expected = {
+      "ExcelbaZy",    "AutoCalcZh",    "AutoDrawPlan", "CalcPoints", "Clacobject",   "ReloadData", "OpenDateBase",
+      "CloseDateBase", "FClalpoints", "CalcOnePoint", "ClearSheet", "AboutMe", "StartNotepad", "StartCALC"};
+  ASSERT_EQ(kCommandTable.size(), expected.size());
+  for (std::size_t row = 0; row < expected.size(); ++row) {
+    EXPECT_EQ(kCommandTable[row].tag, expected[row]);
+    EXPECT_EQ(CommandRowOf(expected[row]), row);
+  }
+  EXPECT_EQ(CommandRowOf("calcPoints"), kCommandTable.size());
+}
+
+}  // namespace
+}  // namespace vialtrak
