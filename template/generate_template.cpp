@@ -23,9 +23,6 @@ using vialtrak::SheetLayout;
 // 2024-01-01T00:00:00Z, the creation time stamped into every template.
 constexpr time_t kFixedCreationTime = 1704067200;
 
-// GB2312, the character set of 宋体 in the font record.
-constexpr uint8_t kChineseCharset = 134;
-
 void Check(lxw_error error, std::string_view what) {
   if (error != LXW_NO_ERROR) {
     throw std::runtime_error(std::string(what) + ": " + lxw_strerror(error));
@@ -65,7 +62,6 @@ Formats AddFormats(lxw_workbook* workbook) {
   if (!formats.label || !formats.merged) throw std::runtime_error("out of memory");
   const std::string font(vialtrak::kLabelFont);
   format_set_font_name(formats.label, font.c_str());
-  format_set_font_charset(formats.label, kChineseCharset);
   format_set_align(formats.label, LXW_ALIGN_CENTER);
   format_set_align(formats.label, LXW_ALIGN_VERTICAL_CENTER);
   format_set_align(formats.merged, LXW_ALIGN_CENTER);
