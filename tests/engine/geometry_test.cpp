@@ -1,0 +1,196 @@
+#include "engine/geometry.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/angles.hpp"
+#include "engine/failure.hpp"
+#include "engine/profile.hpp"
+
+namespace vialtrak {
+namespace {
+
+Element MakeElement(double a0, double length, double k1, double k2, double x0 = 0, double y0 = 0,
+                    double station0 = 0) {
+  Element e;
+  e.StartAzimuth = a0;
+  e.Length = length;
+  e.StartCurvature = k1;
+  e.EndCurvature = k2;
+  e.StartPoint = {x0, y0, 0};
+  e.StartStation = station0;
+  e.EndStation = station0 + length;
+  return e;
+}
+
+// Plane point at distance s along the element by Gauss-Legendre integration of
+// the unit tangent (cos a, sin a), a(s) = a0 + k1 s + (k2 - k1) s^2 / (2 L),
+// computed here independently of the engine with the full-precision pi.
+struct Plane {
+  double x, y;
+};
+Plane IntegrateAlong(const Element& e, double s) {
+  static const double node[] = {-0.9061798459386640, -0.5384693101056831, 0, 0.5384693101056831,
+                                0.9061798459386640};
+  static const double weight[] = {0.2369268850561891, 0.4786286704993665, 0.5688888888888889,
+                                  0.4786286704993665, 0.2369268850561891};
+  const double a0 = e.StartAzimuth * M_PI / 180;
+  const auto angle = [&](double t) {
+    return a0 + e.StartCurvature * t + (e.EndCurvature - e.StartCurvature) * t * t / (2 * e.Length);
+  };
+  const int pieces = 2000;
+  const double h = s / pieces;
+  double x = e.StartPoint.X, y = e.StartPoint.Y;
+  for (int i = 0; i < pieces; ++i) {
+    const double mid = (i + 0.5) * h;
+    for (int j = 0; j < 5; ++j) {
+      const double t = mid + node[j] * h / 2;
+      x += weight[j] * h / 2 * std::cos(angle(t));
+      y += weight[j] * h / 2 * std::sin(angle(t));
+    }
+  }
+  return {x, y};
+}
+
+TEST(FindElement, BoundariesAndChainBreak) {
+  Alignment a;
+  a.Elements = {MakeElement(0, 500, 0, 0, 0, 0, 0), MakeElement(0, 800, 0, 0, 500, 0, 500),
+                MakeElement(0, 700, 0, 0, 1300, 0, 1300)};
+  const struct {
+    double chainBreakStation, chainBreakLength, station, converted;
+    int32_t element;
+  } cases[] = {
+      {-1, 0, 500, 500, 0},  // the end of element 0 belongs to element 0
+      {-1, 0, 500.0000001, 500.0000001, 1},
+      {-1, 0, 0, 0, 0},
+      {-1, 0, 2000, 2000, 2},
+      {-1, 0, -0.001, -0.001, -1},
+      {-1, 0, 2000.001, 2000.001, -1},
+      {-1, 20, 1000, 1000, 1},  // no chain break: nothing changes
+      {1000, 20, 1000, 1020, 1},
+      {1000, 20, 999.999, 999.999, 1},
+      {1000, 20, 1290, 1310, 2},
+      {1000, 20, 1990, 2010, -1},  // shifted past the end
+      {10, 20, -1, -1, -1},         // a station of -1 is never shifted
+  };
+  for (const auto& c : cases) {
+    a.ChainBreakStation = c.chainBreakStation;
+    a.ChainBreakLength = c.chainBreakLength;
+    double station = c.station;
+    EXPECT_EQ(FindElement(a, station), c.element) << c.station;
+    EXPECT_EQ(station, c.converted) << c.station;
+  }
+  const Alignment empty;
+  double station = 0;
+  EXPECT_EQ(FindElement(empty, station), -1);
+}
+
+TEST(PointAtStation, StraightAndArcClosedForms) {
+  const Alignment a;
+  const struct {
+    Element element;
+    double station, x, y, azimuth;
+  } cases[] = {
+      {MakeElement(90, 200, 0, 0), 100, 0, 100, 90},
+      {MakeElement(0, 200, 0, 0, 10, 20, 1000), 1100, 110, 20, 0},
+      {MakeElement(0, 200, 0.01, 0.01), 50 * M_PI, 100, 100, 90},        // arc to the right
+      {MakeElement(0, 200, -0.01, -0.01), 50 * M_PI, 100, -100, 270},    // arc to the left
+      {MakeElement(180, 100, 0, 0), -10, 10, 0, 180},                    // before the start: extended
+  };
+  for (const auto& c : cases) {
+    const Point3 p = PointAtStation(a, c.element, c.station, -1, 0);
+    EXPECT_NEAR(p.X, c.x, 1e-9);
+    EXPECT_NEAR(p.Y, c.y, 1e-9);
+    const Element& e = c.element;
+    EXPECT_NEAR(AzimuthAtStation(e.StartAzimuth, e.Length, e.StartStation, c.station, e.StartCurvature,
+                                 e.EndCurvature),
+                c.azimuth, 1e-9);
+  }
+}
+
+TEST(PointAtStation, ElevationFromTheProfile) {
+  Alignment a;
+  a.VerticalCurves.push_back(MakeVerticalCurve(0, 0, 100, 2, 200, 0, 1000));
+  const Element e = MakeElement(0, 300, 0, 0);
+  EXPECT_NEAR(PointAtStation(a, e, 100, 100, 0).Z, 1.8, 1e-12);
+  EXPECT_NEAR(PointAtStation(a, e, 100, 100, 1).Z, 2.8, 1e-12);
+  EXPECT_NEAR(PointAtStation(a, e, 100, -1, 0).Z, -0.02, 1e-12);  // the profile extended back to -1
+  EXPECT_EQ(PointAtStation(a, e, 250, 250, 0).Z, -1);            // beyond the profile
+}
+
+// The clothoid series agrees with the integrated direction well below a
+// millimetre at every station of realistic transitions.
+TEST(PointAtStation, ClothoidMatchesIntegratedDirection) {
+  const double a2 = 300.0 * 300.0;  // A = 300
+  const Element cases[] = {
+      MakeElement(30, 100, 0, 1.0 / 500),                         // the worked example
+      MakeElement(30, a2 / 500, 0, 1.0 / 500, 1000, 2000, 5000),  // A = 300 into R = 500
+      MakeElement(200, a2 / 500, 1.0 / 500, 0, -30, 70, 10),      // out of R = 500: curvature falls
+      MakeElement(300, a2 / 500, 0, -1.0 / 500),                  // into a left curve
+      MakeElement(10, a2 / 500, -1.0 / 500, 0),                   // out of a left curve
+      MakeElement(359, 120, 1.0 / 800, 1.0 / 400),                // between two right arcs
+      MakeElement(45, 150, -1.0 / 600, 1.0 / 600),                // curvature through zero (S-curve)
+  };
+  const Alignment a;
+  for (const Element& e : cases) {
+    for (int step = 1; step <= 10; ++step) {
+      const double s = e.Length * step / 10;
+      const Point3 p = PointAtStation(a, e, e.StartStation + s, -1, 0);
+      const Plane q = IntegrateAlong(e, s);
+      EXPECT_NEAR(p.X, q.x, 1e-5) << "a0=" << e.StartAzimuth << " k1=" << e.StartCurvature << " s=" << s;
+      EXPECT_NEAR(p.Y, q.y, 1e-5) << "a0=" << e.StartAzimuth << " k1=" << e.StartCurvature << " s=" << s;
+    }
+  }
+}
+
+TEST(ElementEndAzimuth, TurnOfTheElement) {
+  EXPECT_NEAR(ElementEndAzimuth(30, 100, 0, 1.0 / 500), 30 + 0.1 * 180 / kPi, 1e-12);
+  EXPECT_NEAR(ElementEndAzimuth(350, 100, 0.01, 0.01), 350 + 180 / kPi - 360, 1e-12);
+  EXPECT_NEAR(ElementEndAzimuth(10, 100, -0.01, -0.01), 10 - 180 / kPi + 360, 1e-12);
+  EXPECT_EQ(ElementEndAzimuth(123, 100, 0, 0), 123);
+  EXPECT_EQ(ElementEndAzimuth(123, 0, 0.01, 0.02), 0);  // not a positive length: north
+  EXPECT_EQ(ElementEndAzimuth(123, -5, 0, 0), 0);
+}
+
+TEST(AzimuthAtStation, AgreesWithTheEndAzimuthAndFailsOnZeroLength) {
+  const double ks[][2] = {{0, 0}, {0.01, 0.01}, {0, 1.0 / 500}, {1.0 / 300, -1.0 / 700}};
+  for (const auto& k : ks)
+    EXPECT_NEAR(AzimuthAtStation(17, 140, 1000, 1140, k[0], k[1]), ElementEndAzimuth(17, 140, k[0], k[1]), 1e-11);
+  EXPECT_THROW(AzimuthAtStation(17, 0, 1000, 1000, 0, 0), ArithmeticFailure);  // even 0 / 0
+}
+
+TEST(PointAtStation, ArithmeticFailures) {
+  const Alignment a;
+  EXPECT_THROW(PointAtStation(a, MakeElement(0, 0, 0, 0.01), 0, -1, 0), ArithmeticFailure);  // clothoid of length 0
+  EXPECT_THROW(PointAtStation(a, MakeElement(0, 100, 0, 0, 1e308, 0), 1e308, -1, 0), ArithmeticFailure);
+  EXPECT_NO_THROW(PointAtStation(a, MakeElement(0, 0, 0, 0), 0, -1, 0));       // a straight of length 0 is a point
+  EXPECT_NO_THROW(PointAtStation(a, MakeElement(0, 0, 0.01, 0.01), 0, -1, 0));  // so is an arc
+}
+
+TEST(OffsetPoint, SidesSkewAndMissingValues) {
+  const struct {
+    double azimuth, skew;
+    Point3 centre;
+    double offset, slope, halfWidth;
+    Point3 expected;
+  } cases[] = {
+      {0, 90, {0, 0, 10}, -3.5, -0.02, 0.5, {0, -3.5, 9.94}},
+      {0, 90, {0, 0, 10}, 3.5, -0.02, 0.5, {0, 3.5, 9.94}},
+      {90, 90, {5, 5, 1}, 2, 0.01, 0, {3, 5, 1.02}},  // road heading east: right is south
+      {0, 0, {5, 5, 1}, 2, 0.01, 0, {7, 5, 1.02}},    // skew 0: ahead on the tangent
+      {0, 90, {0, 0, 10}, 0.3, -0.02, 0.5, {0, 0.3, 10}},
+      {0, 90, {-1, -1, -1}, 5, 0.02, 0, {-1, -1, -1}},
+      {0, 90, {-1, 7, 3}, 5, 0.02, 0, {-1, -1, 3.1}},
+      {0, 90, {2, 7, -1}, 5, 0.02, 0, {2, 12, -1}},
+  };
+  for (const auto& c : cases) {
+    const Point3 p = OffsetPoint(c.azimuth, c.skew, c.centre, c.offset, c.slope, c.halfWidth);
+    EXPECT_NEAR(p.X, c.expected.X, 1e-12);
+    EXPECT_NEAR(p.Y, c.expected.Y, 1e-12);
+    EXPECT_NEAR(p.Z, c.expected.Z, 1e-12);
+  }
+}
+
+}  // namespace
+}  // namespace vialtrak
