@@ -1,0 +1,83 @@
+// The batch inverse command: the station and signed offset of every measured
+// point listed on the sheet "批量反算". All rows are read before the first
+// projection and all are projected before the first result is written, so a
+// failure leaves the sheet as it was.
+#include <array>
+#include <vector>
+
+#include "commands/commands.hpp"
+#include "commands/row_blocks.hpp"
+#include "commands/run_support.hpp"
+#include "engine/angles.hpp"
+#include "engine/inverse.hpp"
+
+namespace vialtrak::commands {
+namespace {
+
+constexpr int32_t kFirstRow = 3;
+constexpr int32_t kColumnA = 1;
+constexpr int32_t kColumnC = 3;
+
+// Measured X and Y from row 3 down to the first empty A.
+std::vector<Point3> ReadMeasuredPoints(host::Host& host, host::Worksheet& sheet) {
+  std::vector<Point3> points;
+  RowReader reader(sheet, kColumnA, 2, kFirstRow);
+  RowProgress progress(host, "批量反算: 读取", 0);
+  for (int32_t row = kFirstRow; row <= host::kMaxRows && !reader.IsEmpty(row, 0); ++row) {
+    const double x = reader.Number(row, 0);
+    const double y = reader.Number(row, 1);
+    points.push_back({x, y, 0});
+    progress.RowDone();
+  }
+  progress.Finish();
+  return points;
+}
+
+// Station and offset of every point, rounded to three decimals as written;
+// (-1, -1) for a point without projection.
+std::vector<StationOffset> Project(host::Host& host, const Alignment& alignment,
+                                   const std::vector<Point3>& points) {
+  std::vector<StationOffset> results;
+  results.reserve(points.size());
+  RowProgress progress(host, "批量反算: 计算", static_cast<int64_t>(points.size()));
+  for (const Point3& point : points) {
+    const StationOffset foot =
+        InverseProject(alignment, point, alignment.ChainBreakStation, alignment.ChainBreakLength);
+    results.push_back({Finite(RoundHalfAway(foot.station, 3)), Finite(RoundHalfAway(foot.offset, 3))});
+    progress.RowDone();
+  }
+  progress.Finish();
+  return results;
+}
+
+void WriteResults(host::Host& host, host::Worksheet& sheet, const std::vector<StationOffset>& results) {
+  RowWriter writer(sheet, kColumnC, 2, kFirstRow);
+  RowProgress progress(host, "批量反算: 写入", static_cast<int64_t>(results.size()));
+  for (const StationOffset& result : results) {
+    const std::array<double, 2> cells{result.station, result.offset};
+    writer.Add(cells);
+    progress.RowDone();
+  }
+  writer.Flush();
+  progress.Finish();
+}
+
+}  // namespace
+
+void BatchInverse(host::Host& host, const Alignment& alignment) {
+  ScreenUpdatingOff screen(host);
+  try {
+    // A click dispatched while control is with the host may load another
+    // alignment; this run keeps the one it started with.
+    const Alignment model = alignment;
+    host::Worksheet& sheet = host.Worksheets("批量反算");
+    const std::vector<Point3> points = ReadMeasuredPoints(host, sheet);
+    const std::vector<StationOffset> results = Project(host, model, points);
+    WriteResults(host, sheet, results);
+  } catch (const Failure& failure) {
+    host.MsgBox(failure.what());
+  }
+  screen.Restore();
+}
+
+}  // namespace vialtrak::commands

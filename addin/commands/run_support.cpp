@@ -1,0 +1,51 @@
+#include "commands/run_support.hpp"
+
+#include <cmath>
+#include <string>
+
+#include "engine/number_format.hpp"
+
+namespace vialtrak::commands {
+namespace {
+constexpr int64_t kProgressRows = 4096;
+}
+
+ScreenUpdatingOff::ScreenUpdatingOff(host::Host& host) : host_(host) { host_.SetScreenUpdating(false); }
+
+ScreenUpdatingOff::~ScreenUpdatingOff() {
+  if (restored_) return;
+  try {
+    host_.SetScreenUpdating(true);
+  } catch (...) {
+    // A failure is already leaving the command; it is the one to report.
+  }
+}
+
+void ScreenUpdatingOff::Restore() {
+  restored_ = true;
+  host_.SetScreenUpdating(true);
+}
+
+RowProgress::RowProgress(host::Host& host, std::string_view task, int64_t total)
+    : host_(host), task_(task), total_(total) {}
+
+void RowProgress::RowDone() {
+  ++done_;
+  if (done_ % kProgressRows == 0) host_.Progress(task_, done_, total_);
+  if (host_.InputPending()) host_.DoEvents();
+}
+
+void RowProgress::Finish() {
+  if (done_ >= kProgressRows) host_.Progress(task_, done_, total_ > 0 ? total_ : done_);
+}
+
+Failure StationOutsideAlignment(double station) {
+  return Failure("桩号 " + FormatGeneral(station) + " 不在线路范围内");
+}
+
+double Finite(double value) {
+  if (!std::isfinite(value)) throw ArithmeticFailure("计算溢出: 结果不是有限数值");
+  return value;
+}
+
+}  // namespace vialtrak::commands

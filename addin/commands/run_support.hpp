@@ -1,0 +1,55 @@
+#pragma once
+// What the long-running survey commands share: screen updating switched off
+// for a bulk write and on again whatever happens, control passed to the host
+// while rows are processed, progress for a person watching, and the failures
+// the commands word the same way.
+#include <cstdint>
+#include <string_view>
+
+#include "engine/failure.hpp"
+#include "host/host.hpp"
+
+namespace vialtrak::commands {
+
+// Switches screen updating off for its lifetime. Restore() switches it on
+// and reports a host failure; the destructor does the same silently when a
+// failure is already on its way.
+class ScreenUpdatingOff {
+ public:
+  explicit ScreenUpdatingOff(host::Host& host);
+  ~ScreenUpdatingOff();
+  ScreenUpdatingOff(const ScreenUpdatingOff&) = delete;
+  ScreenUpdatingOff& operator=(const ScreenUpdatingOff&) = delete;
+  void Restore();
+
+ private:
+  host::Host& host_;
+  bool restored_ = false;
+};
+
+// Counts the rows of one loop: passes control to the host's message loop
+// when user input is waiting, and reports progress every few thousand rows.
+// `total` 0 means that the number of rows is not known yet (while a list is
+// read up to its end).
+class RowProgress {
+ public:
+  RowProgress(host::Host& host, std::string_view task, int64_t total);
+  void RowDone();
+  // Reports the final count.
+  void Finish();
+
+ private:
+  host::Host& host_;
+  std::string_view task_;
+  int64_t total_;
+  int64_t done_ = 0;
+};
+
+// "桩号 X 不在线路范围内", X as the user wrote the station.
+Failure StationOutsideAlignment(double station);
+
+// The value itself; an ArithmeticFailure when it is infinite or NaN, so
+// that no such value ever reaches a cell.
+double Finite(double value);
+
+}  // namespace vialtrak::commands
