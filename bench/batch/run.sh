@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# The batch commands on long lists: generates workbooks of ROWS rows (default
+# 1,000,000) on a 200-element alignment, runs `vialtrak run` on each (read,
+# compute, write, save) and compares the time with what LibreOffice takes
+# merely to convert the same input workbook. Goals: ratio <= 1, peak memory
+# under 2 GiB. Usage: bench/batch/run.sh [BUILD_DIR [ROWS]]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=${1:-$root/build}
+rows=${2:-1000000}
+vialtrak=$build/cli/vialtrak
+generator=$build/bench/batch/make_batch_workbook
+
+cmake --build "$build" --target vialtrak make_batch_workbook -j2 >/dev/null
+work=$(mktemp -d "${TMPDIR:-/tmp}/vialtrak-bench.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+profile=$work/lo-profile
+
+# measure NAME COMMAND...: runs the command under GNU time; sets seconds and
+# kilobytes (peak resident memory), keeps its error output in $work/NAME.err.
+measure() {
+  local name=$1
+  shift
+  if ! /usr/bin/time -f "%e %M" -o "$work/$name.time" "$@" >"$work/$name.out" 2>"$work/$name.err"; then
+    echo "$name failed:" >&2
+    tail -n 20 "$work/$name.err" >&2
+    exit 1
+  fi
+  read -r seconds kilobytes <"$work/$name.time"
+}
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
+mebibytes() { awk -v k="$1" 'BEGIN { printf "%.0f", k / 1024 }'; }
+
+# LibreOffice creates its user profile on the first start; do that outside the timing.
+"$generator" points 10 "$work/warmup.xlsx"
+soffice --headless "-env:UserInstallation=file://$profile" --convert-to xlsx --outdir "$work/lo" \
+  "$work/warmup.xlsx" >/dev/null 2>&1
+
+status=0
+for kind in points inverse; do
+  case $kind in
+    points) tag=CalcPoints title="batch XYZ (CalcPoints)" ;;
+    inverse) tag=FClalpoints title="batch inverse (FClalpoints)" ;;
+  esac
+  input=$work/$kind.xlsx
+  echo "== $title: generating $rows rows" >&2
+  "$generator" "$kind" "$rows" "$input"
+
+  measure "lo-$kind" soffice --headless "-env:UserInstallation=file://$profile" --convert-to xlsx \
+    --outdir "$work/lo" "$input"
+  lo_seconds=$seconds lo_kilobytes=$kilobytes
+
+  cp "$input" "$work/run-$kind.xlsx"
+  measure "vialtrak-$kind" "$vialtrak" run "$work/run-$kind.xlsx" "$tag"
+  if grep -q "msgbox" "$work/vialtrak-$kind.err" "$work/vialtrak-$kind.out" 2>/dev/null; then
+    echo "$title reported a message:" >&2
+    grep "msgbox" "$work/vialtrak-$kind.err" "$work/vialtrak-$kind.out" >&2 || true
+    status=1
+  fi
+
+  time_ratio=$(ratio "$seconds" "$lo_seconds")
+  memory=$(mebibytes "$kilobytes")
+  printf '%s, %s rows: vialtrak %.1f s, peak %s MiB; LibreOffice conversion %.1f s, peak %s MiB\n' \
+    "$title" "$rows" "$seconds" "$memory" "$lo_seconds" "$(mebibytes "$lo_kilobytes")"
+  time_goal=$(awk -v r="$time_ratio" 'BEGIN { print (r <= 1 ? "met" : "MISSED") }')
+  memory_goal=$(awk -v m="$memory" 'BEGIN { print (m < 2048 ? "met" : "MISSED") }')
+  printf '  time ratio vialtrak/LibreOffice %s (goal <= 1: %s); peak memory %s MiB (goal < 2048: %s)\n' \
+    "$time_ratio" "$time_goal" "$memory" "$memory_goal"
+  [ "$time_goal" = met ] && [ "$memory_goal" = met ] || status=1
+done
+exit $status
