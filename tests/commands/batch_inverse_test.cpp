@@ -3,6 +3,7 @@
 
 #include <optional>
 
+#include "progress_host.hpp"
 #include "road_sheet.hpp"
 
 namespace vialtrak::testing {
@@ -119,7 +120,7 @@ TEST(BatchInverse, AMissingSheetIsReported) {
 }
 
 TEST(BatchInverse, LongListsKeepEveryRowInPlace) {
-  RecordingHost host;
+  ProgressRecordingHost host;
   PutStraightRoad(host);
   const int rows = 9000;
   auto& sheet = host.Sheet(kSheet);
@@ -130,6 +131,11 @@ TEST(BatchInverse, LongListsKeepEveryRowInPlace) {
   host.inputPending = true;
   RunBatchInverse(host);
   EXPECT_GE(host.doEvents, 3 * rows);  // reading, projecting and writing each yield per row
+  for (const char* step : {"读取", "计算", "写入"}) {
+    const auto last = host.Last(std::string("批量反算: ") + step);
+    EXPECT_EQ(last.done, rows) << step;
+    EXPECT_EQ(last.total, rows) << step;
+  }
   for (int i : {1, 255, 256, 767, 768, 4095, 4096, 4097, 8191, 8192, rows - 1}) {
     EXPECT_NEAR(sheet.Cell('C', 3 + i).Number(), i * 0.1, 1e-9) << i;
     EXPECT_EQ(sheet.Cell('D', 3 + i).Number(), i % 9 - 4.0) << i;

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "engine/angles.hpp"
+#include "progress_host.hpp"
 #include "road_sheet.hpp"
 
 namespace vialtrak::testing {
@@ -219,7 +220,7 @@ TEST(BatchPoints, AMissingSheetIsReportedAndNothingIsWritten) {
 // A long list crosses the block boundaries of reading and writing; every row
 // must land on its own sheet row, and control passes to the host meanwhile.
 TEST(BatchPoints, LongListsKeepEveryRowInPlace) {
-  RecordingHost host;
+  ProgressRecordingHost host;
   PutStraightRoad(host);
   const int rows = 9000;
   auto& sheet = host.Sheet(kSheet);
@@ -234,6 +235,11 @@ TEST(BatchPoints, LongListsKeepEveryRowInPlace) {
   RunBatchPoints(host);
 
   EXPECT_GT(host.doEvents, 0);
+  for (const char* step : {"读取", "计算", "写入"}) {
+    const auto last = host.Last(std::string("批量XYZ计算: ") + step);
+    EXPECT_EQ(last.done, rows) << step;
+    EXPECT_EQ(last.total, rows) << step;
+  }
   for (int i : {0, 255, 256, 767, 768, 4095, 4096, 4097, 8191, 8192, rows - 1}) {
     const double station = RoundHalfAway(i * 0.1, 3);
     EXPECT_EQ(sheet.Cell('D', 4 + i).Number(), station) << i;
