@@ -1,90 +1,35 @@
 #include "drawing/fdxf.hpp"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "drawing/dxf_reading.hpp"
 #include "engine/failure.hpp"
 
 namespace vialtrak::drawing {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The 68 lines of the header, the tables and the opening of the entities.
-const std::vector<std::string> kHeader = {
-    " 0 ", "SECTION", " 2 ", "HEADER",                        //
-    " 9 ", "$LIMMIN", " 10 ", "-10 ", " 20 ", "-9 ",           //
-    " 9 ", "$LIMMAX", " 10 ", " 410 ", " 20 ", " 288 ",        //
-    " 9 ", "$TEXTSIZE", " 40 ", " 10 ",                        //
-    " 9 ", "$TEXTSTYLE", " 7 ", "STANDARD",                    //
-    " 9 ", "$PLINEWID", " 40 ", " 1 ",                         //
-    " 0 ", "ENDSEC",                                           //
-    " 0 ", "SECTION", " 2 ", "TABLES",                         //
-    " 0 ", "TABLE", " 2 ", "STYLE", " 70 ", " 1 ",             //
-    " 0 ", "STYLE", " 2 ", "STANDARD", " 70 ", " 0 ",          //
-    " 40 ", " 10 ", " 41 ", " 1 ", " 50 ", " 0 ", " 71 ", " 0 ", " 42 ", " 10 ",
-    " 3 ", "\xB7\xC2\xCB\xCE_GB2312",  // 仿宋_GB2312 in GBK
-    " 4 ", "",                         // no big-font file
-    " 0 ", "ENDTAB", " 0 ", "ENDSEC",                          //
-    " 0 ", "SECTION", " 2 ", "ENTITIES"};
-
-const std::vector<std::string> kEnd = {" 0 ", "ENDSEC", " 0 ", "EOF"};
+using testing::DxfEntityLines;
+using testing::DxfLines;
+using testing::FileBytes;
 
 class FdxfTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("vialtrak-fdxf-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
-
-  static std::string Bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-
-  // The lines of a file; every line must end with CR LF, and nothing may
-  // follow the last one.
-  static std::vector<std::string> Lines(const std::string& path) {
-    const std::string bytes = Bytes(path);
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-      const std::size_t end = bytes.find("\r\n", start);
-      EXPECT_NE(end, std::string::npos) << "last line without CR LF";
-      if (end == std::string::npos) break;
-      const std::string line = bytes.substr(start, end - start);
-      EXPECT_EQ(line.find('\n'), std::string::npos) << "bare LF in line " << lines.size() + 1;
-      EXPECT_EQ(line.find('\r'), std::string::npos) << "bare CR in line " << lines.size() + 1;
-      lines.push_back(line);
-      start = end + 2;
-    }
+  std::string PathOf(const std::string& name) const { return folder_.File(name); }
+  static std::vector<std::string> HeaderAndEnd() {
+    std::vector<std::string> lines = testing::DxfHeaderLines();
+    lines.insert(lines.end(), testing::DxfEndLines().begin(), testing::DxfEndLines().end());
     return lines;
   }
 
-  // The entity lines of a whole drawing: what lies between the header and the end.
-  static std::vector<std::string> EntityLines(const std::string& path) {
-    const auto lines = Lines(path);
-    EXPECT_GE(lines.size(), kHeader.size() + kEnd.size());
-    if (lines.size() < kHeader.size() + kEnd.size()) return {};
-    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + kHeader.size()), kHeader);
-    EXPECT_EQ(std::vector<std::string>(lines.end() - kEnd.size(), lines.end()), kEnd);
-    return {lines.begin() + kHeader.size(), lines.end() - kEnd.size()};
-  }
-
-  fs::path dir_;
+  testing::ScratchFolder folder_;
 };
 
 TEST_F(FdxfTest, EmptyDrawingIsHeaderAndEnd) {
@@ -95,11 +40,9 @@ TEST_F(FdxfTest, EmptyDrawingIsHeaderAndEnd) {
   EXPECT_EQ(dxf.End_Dxf(), 0);
   EXPECT_FALSE(dxf.IsOpen());
 
-  std::vector<std::string> expected = kHeader;
-  expected.insert(expected.end(), kEnd.begin(), kEnd.end());
-  EXPECT_EQ(Lines(path), expected);
+  EXPECT_EQ(DxfLines(path), HeaderAndEnd());
   // The empty value of group 4 sits between " 4 " and " 0 ".
-  EXPECT_NE(Bytes(path).find(" 4 \r\n\r\n 0 \r\nENDTAB\r\n"), std::string::npos);
+  EXPECT_NE(FileBytes(path).find(" 4 \r\n\r\n 0 \r\nENDTAB\r\n"), std::string::npos);
 }
 
 TEST_F(FdxfTest, PolylineWithOneVertex) {
@@ -113,7 +56,7 @@ TEST_F(FdxfTest, PolylineWithOneVertex) {
   const std::vector<std::string> expected = {
       " 0 ",  "POLYLINE", " 8 ", "0",    " 62 ", " 1 ",   " 66 ", " 1 ",    " 40 ", " 1 ",  " 41 ", " 1 ",
       " 0 ",  "VERTEX",   " 8 ", "0",    " 10 ", " 500 ", " 20 ", " 2.5 ", " 0 ",  "SEQEND", " 8 ", "0"};
-  EXPECT_EQ(EntityLines(path), expected);
+  EXPECT_EQ(DxfEntityLines(path), expected);
 }
 
 TEST_F(FdxfTest, PolylineWithoutVerticesGoesStraightToSeqend) {
@@ -125,7 +68,7 @@ TEST_F(FdxfTest, PolylineWithoutVerticesGoesStraightToSeqend) {
   dxf.End_Dxf();
   const std::vector<std::string> expected = {" 0 ",  "POLYLINE", " 8 ",  "0",   " 62 ", " 3 ", " 66 ", " 1 ",
                                              " 40 ", " 0 ",      " 41 ", " 0 ", " 0 ",  "SEQEND", " 8 ", "0"};
-  EXPECT_EQ(EntityLines(path), expected);
+  EXPECT_EQ(DxfEntityLines(path), expected);
 }
 
 TEST_F(FdxfTest, EveryEntityKindWithItsNameLayerAndGroups) {
@@ -152,7 +95,7 @@ TEST_F(FdxfTest, EveryEntityKindWithItsNameLayerAndGroups) {
       " 12.5 ",  //
       " 0 ", "arc", " 8 ", "0", " 62 ", "-1 ", " 10 ", " 5 ", " 20 ", " 6 ", " 30 ", " 0 ", " 40 ", " 12.5 ",
       " 50 ", " 30 ", " 51 ", " 180 "};
-  EXPECT_EQ(EntityLines(path), expected);
+  EXPECT_EQ(DxfEntityLines(path), expected);
 }
 
 TEST_F(FdxfTest, RealLinesInTheGeneralNumberFormat) {
@@ -186,7 +129,7 @@ TEST_F(FdxfTest, RealLinesInTheGeneralNumberFormat) {
   ASSERT_EQ(dxf.Begin_Dxf(path), 0);
   for (const auto& c : cases) dxf.Pline_Continue(c.value, 0);
   dxf.End_Dxf();
-  const auto lines = EntityLines(path);
+  const auto lines = DxfEntityLines(path);
   ASSERT_EQ(lines.size(), std::size(cases) * 8);
   for (std::size_t i = 0; i < std::size(cases); ++i)
     EXPECT_EQ(lines[i * 8 + 5], cases[i].line) << "value " << cases[i].value;
@@ -198,7 +141,7 @@ TEST_F(FdxfTest, IntegerLinesKeepTheirSign) {
   ASSERT_EQ(dxf.Begin_Dxf(path), 0);
   dxf.Pline_Start(-2147483647 - 1, 2147483647);
   dxf.End_Dxf();
-  const auto lines = EntityLines(path);
+  const auto lines = DxfEntityLines(path);
   ASSERT_EQ(lines.size(), 12u);
   EXPECT_EQ(lines[5], " 2147483647 ");
   EXPECT_EQ(lines[9], "-2147483648 ");
@@ -213,7 +156,7 @@ TEST_F(FdxfTest, TextIsWrittenInGbkOnOneLine) {
   dxf.DrawText(0, 0, 0, 3, 0, "a\r\nb\nc", 0);  // a break would end the value early
   dxf.DrawText(0, 0, 0, 3, 0, "", 0);
   dxf.End_Dxf();
-  const auto lines = EntityLines(path);
+  const auto lines = DxfEntityLines(path);
   ASSERT_EQ(lines.size(), 3 * 18u);
   EXPECT_EQ(lines[15], "\xD7\xAE\xBA\xC5K1+000");
   EXPECT_EQ(lines[18 + 15], "a  b c");
@@ -228,8 +171,8 @@ TEST_F(FdxfTest, BeginFailsWithoutLeavingAFile) {
   EXPECT_FALSE(dxf.IsOpen());
   EXPECT_FALSE(fs::exists(missing));
   EXPECT_EQ(dxf.Begin_Dxf(""), 1);
-  EXPECT_EQ(dxf.Begin_Dxf(dir_.string()), 1);  // a folder, not a file
-  EXPECT_TRUE(fs::is_directory(dir_));
+  EXPECT_EQ(dxf.Begin_Dxf(folder_.Path().string()), 1);  // a folder, not a file
+  EXPECT_TRUE(fs::is_directory(folder_.Path()));
   // The callers skip the rest; End_Dxf on a closed writer changes nothing.
   EXPECT_EQ(dxf.End_Dxf(), 0);
 }
@@ -240,9 +183,7 @@ TEST_F(FdxfTest, BeginReplacesAnExistingFile) {
   Fdxf dxf;
   ASSERT_EQ(dxf.Begin_Dxf(path), 0);
   dxf.End_Dxf();
-  std::vector<std::string> expected = kHeader;
-  expected.insert(expected.end(), kEnd.begin(), kEnd.end());
-  EXPECT_EQ(Lines(path), expected);
+  EXPECT_EQ(DxfLines(path), HeaderAndEnd());
 }
 
 TEST_F(FdxfTest, SecondBeginWhileADrawingIsOpenFailsAndSparesIt) {
@@ -256,7 +197,7 @@ TEST_F(FdxfTest, SecondBeginWhileADrawingIsOpenFailsAndSparesIt) {
   EXPECT_FALSE(fs::exists(second));
   dxf.Pline_End();
   dxf.End_Dxf();
-  EXPECT_EQ(EntityLines(first).size(), 16u);
+  EXPECT_EQ(DxfEntityLines(first).size(), 16u);
 }
 
 TEST_F(FdxfTest, AbandonAndDestructorRemoveAnUnfinishedFile) {
@@ -320,7 +261,7 @@ TEST_F(FdxfTest, ALargeDrawingArrivesWhole) {
   for (int i = 0; i < kVertices; ++i) dxf.Pline_Continue(i + 0.5, -i);
   dxf.Pline_End();
   dxf.End_Dxf();
-  const auto lines = EntityLines(path);
+  const auto lines = DxfEntityLines(path);
   ASSERT_EQ(lines.size(), 12u + 8u * kVertices + 4u);
   EXPECT_EQ(lines[12 + 8 * 12345 + 5], " 12345.5 ");
   EXPECT_EQ(lines[12 + 8 * 12345 + 7], "-12345 ");

@@ -1,0 +1,67 @@
+// The plan drawing: the centre line and the two edge lines of the result
+// table "成果表", as three polylines in a DXF file the user chooses. It works
+// from the numbers in the sheet alone and computes nothing.
+#include <string>
+#include <vector>
+
+#include "commands/commands.hpp"
+#include "drawing/drawing_scope.hpp"
+#include "engine/failure.hpp"
+
+namespace vialtrak::commands {
+namespace {
+
+constexpr const char* kResultSheet = "成果表";
+constexpr int32_t kFirstRow = 3;
+
+// One line of the table: the column of its X (north) and of its Y (east).
+struct TableLine {
+  char xColumn;
+  char yColumn;
+  int32_t colour;  // AutoCAD Colour Index
+};
+
+// Reads the points of one line from row 3 down to the first row whose X
+// cell is empty, and draws them as a polyline of width 0 (DXF x = east,
+// DXF y = north). The three lines may differ in length.
+void DrawTableLine(host::Worksheet& results, drawing::Fdxf& dxf, const TableLine& line,
+                   std::vector<Point3>& points) {
+  points.clear();
+  dxf.Pline_Start(0, line.colour);
+  for (int32_t row = kFirstRow; row <= host::kMaxRows; ++row) {
+    const host::Range x = results.Cell(line.xColumn, row);
+    if (x.IsEmpty()) break;
+    const Point3 point{x.Number(), results.Cell(line.yColumn, row).Number(), 0};
+    points.push_back(point);
+    dxf.Pline_Continue(point.Y, point.X);
+  }
+  dxf.Pline_End();
+}
+
+}  // namespace
+
+void AutoDrawPlan(host::Host& host, RouteLists& lists, drawing::Fdxf& dxf) {
+  const std::string path =
+      host.GetSaveAsFilename("*.dxf", "AutoCAD图形交换文件 (*.dxf), *.dxf", "保存为CAD图形");
+  if (path == host::kCancelled) return;
+  if (dxf.Begin_Dxf(path) != 0) {
+    host.MsgBox(path + "\r\n" + " 文件已经被其他程序打开,绘制平面图失败");
+    return;
+  }
+  try {
+    drawing::DrawingScope drawing(dxf);
+    host::Worksheet& results = host.Worksheets(kResultSheet);
+    DrawTableLine(results, dxf, {'D', 'E', 1}, lists.centrePoints);
+    DrawTableLine(results, dxf, {'B', 'C', 3}, lists.leftPoints);
+    DrawTableLine(results, dxf, {'F', 'G', 3}, lists.rightPoints);
+    drawing.End();
+  } catch (const Failure& failure) {
+    // The drawing is removed by now; the user learns why instead of taking
+    // the missing file for a finished one.
+    host.MsgBox(failure.what());
+    return;
+  }
+  host.MsgBox(path + "\r\n" + "绘图完毕,保存文件成功");
+}
+
+}  // namespace vialtrak::commands

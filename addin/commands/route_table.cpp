@@ -1,0 +1,278 @@
+// The station table and the route drawing: the station list from the station
+// interval, the element starts and the end of the route; centre-line, edge
+// and tick points with the tangent azimuth of every station; one result row
+// per station on "成果表"; the route drawn into a DXF file.
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "commands/commands.hpp"
+#include "commands/quick_sort.hpp"
+#include "drawing/drawing_scope.hpp"
+#include "engine/angles.hpp"
+#include "engine/failure.hpp"
+#include "engine/geometry.hpp"
+#include "engine/number_format.hpp"
+
+namespace vialtrak::commands {
+namespace {
+
+constexpr const char* kElementSheet = "曲线要素表";
+constexpr const char* kResultSheet = "成果表";
+constexpr const char* kFailureTitle = "出大问题了";
+constexpr int32_t kFirstRow = 3;
+constexpr int64_t kRowsPerBlock = 512;
+constexpr int64_t kProgressEvery = 1024;
+
+// The length of the tick drawn to the right of the centre line at every station.
+constexpr double kTickLength = 10;
+constexpr double kLabelHeight = 3;
+
+// Pending user input is handled between two rows or two entities, so that
+// the host stays responsive during a long run.
+void PassControl(host::Host& host) {
+  if (host.InputPending()) host.DoEvents();
+}
+
+// The station interval d as the sheet gives it: read as a single-precision
+// number and rounded to a whole number, ties to even. Whole intervals are
+// kept in a 16-bit integer, so anything beyond its range is an overflow.
+// Answers 0 for an interval that rounds to 0 (the caller's message).
+double WholeInterval(host::Worksheet& elements) {
+  const double typed = elements.Range("B10").Number();
+  if (!(std::fabs(typed) <= FLT_MAX)) throw Failure("溢出: 桩号间距d(B10)超出单精度数的范围");
+  const double whole = std::nearbyint(static_cast<double>(static_cast<float>(typed)));
+  if (whole < INT16_MIN || whole > INT16_MAX) throw Failure("溢出: 桩号间距d(B10)必须在 -32768 到 32767 之间");
+  return whole;
+}
+
+// The station list: grid stations at the interval d, every element start and
+// the end of the route, sorted ascending; equal stations stay in the list.
+std::vector<double> StationList(const Alignment& alignment, double d) {
+  const auto& elements = alignment.Elements;
+  if (elements.empty()) throw Failure("曲线要素表中没有平曲线要素,无法计算桩号");
+  const double s0 = elements.front().StartStation;
+  const double se = elements.back().EndStation;
+  // The last grid value g[m] is not used, and m is rounded (not cut): the last
+  // grid station is dropped when (Se - S0) / d has a fraction of up to 0.5.
+  const double m = std::nearbyint((se - s0) / d - 1);
+  if (!std::isfinite(m)) throw Failure("溢出: 起终点桩号无效,无法计算桩号");
+  if (m < 0) {
+    throw Failure(d < 0 ? "桩号间距d(B10)不能为负数,无法计算桩号"
+                        : "路线长度不足半个桩号间距,无法计算桩号,请减小桩号间距d(B10)");
+  }
+  const double count = m + static_cast<double>(elements.size()) + 1;
+  if (count + kFirstRow - 1 > host::kMaxRows)
+    throw Failure("桩号太多: " + FormatGeneral(count) + " 个桩号超出工作表的行数,请增大桩号间距d(B10)");
+
+  std::vector<double> stations;
+  stations.reserve(static_cast<std::size_t>(count));
+  const auto gridCount = static_cast<int64_t>(m);
+  if (std::fmod(d, 10) == 0) {
+    const double g0 = 10 * std::trunc(s0 / 10 + 1);  // the first multiple of 10 above S0
+    for (int64_t i = 0; i < gridCount; ++i) stations.push_back(g0 + static_cast<double>(i) * d);
+  } else {
+    const double start = std::nearbyint(s0);
+    for (int64_t i = 0; i < gridCount; ++i) stations.push_back(start + static_cast<double>(i + 1) * d);
+  }
+  for (const Element& element : elements) stations.push_back(element.StartStation);
+  stations.push_back(se);
+  for (double station : stations)
+    if (!std::isfinite(station)) throw Failure("溢出: 桩号无效,无法计算桩号");
+  QuickSort(stations, 0, static_cast<int64_t>(stations.size()) - 1);
+  return stations;
+}
+
+// Column D receives the station of each row; columns C and E of the same row
+// hold its half-widths, read after the station is written (they may depend
+// on it), the left one as a negative offset.
+void StationColumnAndHalfWidths(host::Host& host, host::Worksheet& elements, RouteLists& work) {
+  const std::size_t count = work.stations.size();
+  work.leftOffsets.resize(count);
+  work.rightOffsets.resize(count);
+  for (std::size_t j = 0; j < count; ++j) {
+    const int32_t row = kFirstRow + static_cast<int32_t>(j);
+    elements.Cell('D', row).SetValue(work.stations[j]);
+    work.leftOffsets[j] = -elements.Cell('C', row).Number();
+    work.rightOffsets[j] = elements.Cell('E', row).Number();
+    if (j % kProgressEvery == 0) host.Progress("桩号", static_cast<int64_t>(j), static_cast<int64_t>(count));
+  }
+}
+
+// Centre, tick and edge points and the tangent azimuth of every station; a
+// station outside the alignment has -1 for all of them.
+void RoutePoints(const Alignment& alignment, RouteLists& work) {
+  const std::size_t count = work.stations.size();
+  work.continuousStations = work.stations;
+  work.centrePoints.resize(count);
+  work.azimuths.resize(count);
+  work.tickPoints.resize(count);
+  work.leftPoints.resize(count);
+  work.rightPoints.resize(count);
+  for (std::size_t j = 0; j < count; ++j) {
+    double& station = work.continuousStations[j];
+    const int32_t i = FindElement(alignment, station);
+    Point3 centre{-1, -1, -1};
+    double azimuth = -1;
+    if (i != -1) {
+      const Element& element = alignment.Elements[static_cast<std::size_t>(i)];
+      centre = PointAtStation(alignment, element, station, work.stations[j], 0);
+      azimuth = AzimuthAtStation(element.StartAzimuth, element.Length, element.StartStation, station,
+                                 element.StartCurvature, element.EndCurvature);
+    }
+    work.centrePoints[j] = centre;
+    work.azimuths[j] = azimuth;
+    // Square to the tangent, positive to the right; no elevation is used, so
+    // the cross slope and the median half-width are 0.
+    work.tickPoints[j] = OffsetPoint(azimuth, 90, centre, kTickLength, 0, 0);
+    work.leftPoints[j] = OffsetPoint(azimuth, 90, centre, work.leftOffsets[j], 0, 0);
+    work.rightPoints[j] = OffsetPoint(azimuth, 90, centre, work.rightOffsets[j], 0, 0);
+  }
+}
+
+void AppendResultRow(const RouteLists& work, std::size_t k, std::vector<host::CellValue>& block) {
+  const auto rounded = [](double value) { return host::CellValue::Of(RoundHalfAway(value, 3)); };
+  block.push_back(rounded(work.stations[k]));
+  block.push_back(rounded(work.leftPoints[k].X));
+  block.push_back(rounded(work.leftPoints[k].Y));
+  block.push_back(rounded(work.centrePoints[k].X));
+  block.push_back(rounded(work.centrePoints[k].Y));
+  block.push_back(rounded(work.rightPoints[k].X));
+  block.push_back(rounded(work.rightPoints[k].Y));
+  block.push_back(host::CellValue::Of(DegToDms(work.azimuths[k])));
+}
+
+// One row A..H per station from row 3 down, written in blocks; a block is
+// handed to the sheet before pending input is handled, so the sheet then
+// looks as if written row by row. Rows further down keep what they hold.
+void ResultRows(host::Host& host, host::Worksheet& results, const RouteLists& work) {
+  const std::size_t count = work.stations.size();
+  std::vector<host::CellValue> block;
+  block.reserve(static_cast<std::size_t>(kRowsPerBlock) * 8);
+  std::size_t blockStart = 0;
+  const auto writeBlock = [&](std::size_t end) {
+    if (end == blockStart) return;
+    const host::RangeAddress range{{kFirstRow + static_cast<int32_t>(blockStart), 1},
+                                   {kFirstRow + static_cast<int32_t>(end) - 1, 8}};
+    results.SetBlock(range, block);
+    block.clear();
+    blockStart = end;
+    host.Progress(kResultSheet, static_cast<int64_t>(end), static_cast<int64_t>(count));
+  };
+  for (std::size_t k = 0; k < count; ++k) {
+    AppendResultRow(work, k, block);
+    if (k + 1 - blockStart == static_cast<std::size_t>(kRowsPerBlock)) writeBlock(k + 1);
+    if (host.InputPending()) {
+      writeBlock(k + 1);
+      host.DoEvents();
+    }
+  }
+  writeBlock(count);
+}
+
+// Screen updating stays off while the rows are written and is switched on
+// again on every way out, also when a row fails.
+class ScreenUpdatingOff {
+ public:
+  explicit ScreenUpdatingOff(host::Host& host) : host_(host) { host_.SetScreenUpdating(false); }
+  ~ScreenUpdatingOff() {
+    if (!on_) {
+      try {
+        host_.SetScreenUpdating(true);
+      } catch (...) {
+        // the failure that is already on its way is the one to report
+      }
+    }
+  }
+  void On() {
+    on_ = true;
+    host_.SetScreenUpdating(true);
+  }
+  ScreenUpdatingOff(const ScreenUpdatingOff&) = delete;
+  ScreenUpdatingOff& operator=(const ScreenUpdatingOff&) = delete;
+
+ private:
+  host::Host& host_;
+  bool on_ = false;
+};
+
+// Up to the first point outside the alignment (Y = -1), in drawing
+// coordinates: DXF x is the survey Y (east), DXF y the survey X (north).
+void DrawPolyline(host::Host& host, drawing::Fdxf& dxf, const std::vector<Point3>& points, int32_t colour) {
+  dxf.Pline_Start(1, colour);
+  for (const Point3& point : points) {
+    if (point.Y == -1) break;
+    dxf.Pline_Continue(point.Y, point.X);
+    PassControl(host);
+  }
+  dxf.Pline_End();
+}
+
+// A 10 m tick to the right of the centre line and the station as label,
+// turned to run along the tick.
+void DrawTicksAndLabels(host::Host& host, drawing::Fdxf& dxf, const RouteLists& work) {
+  const std::size_t count = work.stations.size();
+  for (std::size_t j = 0; j < count; ++j) {
+    const Point3& centre = work.centrePoints[j];
+    if (centre.Y == -1) break;
+    const Point3& tick = work.tickPoints[j];
+    dxf.Drawline(centre.Y, centre.X, 0, tick.Y, tick.X, 0, 0);
+    dxf.DrawText(centre.Y, centre.X, 0, kLabelHeight, 360 - work.azimuths[j],
+                 FormatGeneral(work.stations[j], /*leadingZero=*/false), 0);
+    PassControl(host);
+    if (j % kProgressEvery == 0) host.Progress("线路图", static_cast<int64_t>(j), static_cast<int64_t>(count));
+  }
+}
+
+void DrawRoute(host::Host& host, drawing::Fdxf& dxf, const RouteLists& work) {
+  const std::string path = host.RouteDrawingPath();
+  if (dxf.Begin_Dxf(path) != 0) {
+    host.MsgBox(path + " 文件已经被打开,绘制平面图失败");
+    return;
+  }
+  drawing::DrawingScope drawing(dxf);
+  DrawPolyline(host, dxf, work.centrePoints, 1);
+  DrawPolyline(host, dxf, work.leftPoints, 3);
+  DrawPolyline(host, dxf, work.rightPoints, 3);
+  DrawTicksAndLabels(host, dxf, work);
+  drawing.End();
+  host.MsgBox("文件已经成功保存到 " + path + " ");
+}
+
+void RunStationTable(host::Host& host, const Alignment& alignment, RouteLists& lists, drawing::Fdxf& dxf) {
+  host::Worksheet& elements = host.Worksheets(kElementSheet);
+  const double d = WholeInterval(elements);
+  if (d == 0) {
+    host.MsgBox("桩号间距不能为零,不然会出大问题!!!");
+    return;
+  }
+  // The run works on lists of its own: a command started by the host while
+  // this one passes control can then not change them under its feet.
+  RouteLists work;
+  work.stations = StationList(alignment, d);
+  StationColumnAndHalfWidths(host, elements, work);
+  RoutePoints(alignment, work);
+  lists = work;
+
+  host::Worksheet& results = host.Worksheets(kResultSheet);
+  {
+    ScreenUpdatingOff screen(host);
+    ResultRows(host, results, work);
+    screen.On();
+  }
+  DrawRoute(host, dxf, work);
+}
+
+}  // namespace
+
+void AutoCalcZh(host::Host& host, const Alignment& alignment, RouteLists& lists, drawing::Fdxf& dxf) {
+  try {
+    RunStationTable(host, alignment, lists, dxf);
+  } catch (const Failure& failure) {
+    host.MsgBox(failure.what(), host::MsgButtons::Ok, kFailureTitle);
+  }
+}
+
+}  // namespace vialtrak::commands
