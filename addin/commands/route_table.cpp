@@ -44,7 +44,8 @@ double WholeInterval(host::Worksheet& elements) {
   const double typed = elements.Range("B10").Number();
   if (!(std::fabs(typed) <= FLT_MAX)) throw Failure("溢出: 桩号间距d(B10)超出单精度数的范围");
   const double whole = std::nearbyint(static_cast<double>(static_cast<float>(typed)));
-  if (whole < INT16_MIN || whole > INT16_MAX) throw Failure("溢出: 桩号间距d(B10)必须在 -32768 到 32767 之间");
+  if (whole < INT16_MIN || whole > INT16_MAX)
+    throw Failure("溢出: 桩号间距d(B10)必须在 -32768 到 32767 之间");
   return whole;
 }
 
@@ -222,7 +223,8 @@ void DrawTicksAndLabels(host::Host& host, drawing::Fdxf& dxf, const RouteLists& 
     dxf.DrawText(centre.Y, centre.X, 0, kLabelHeight, 360 - work.azimuths[j],
                  FormatGeneral(work.stations[j], /*leadingZero=*/false), 0);
     PassControl(host);
-    if (j % kProgressEvery == 0) host.Progress("线路图", static_cast<int64_t>(j), static_cast<int64_t>(count));
+    if (j % kProgressEvery == 0)
+      host.Progress("线路图", static_cast<int64_t>(j), static_cast<int64_t>(count));
   }
 }
 

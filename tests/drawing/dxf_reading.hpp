@@ -63,21 +63,21 @@ inline std::vector<std::string> DxfLines(const std::string& path) {
 // opening of the entity section (68 lines), and its end (4 lines).
 inline const std::vector<std::string>& DxfHeaderLines() {
   static const std::vector<std::string> lines = {
-      " 0 ", "SECTION", " 2 ", "HEADER",                        //
-      " 9 ", "$LIMMIN", " 10 ", "-10 ", " 20 ", "-9 ",           //
-      " 9 ", "$LIMMAX", " 10 ", " 410 ", " 20 ", " 288 ",        //
-      " 9 ", "$TEXTSIZE", " 40 ", " 10 ",                        //
-      " 9 ", "$TEXTSTYLE", " 7 ", "STANDARD",                    //
-      " 9 ", "$PLINEWID", " 40 ", " 1 ",                         //
-      " 0 ", "ENDSEC",                                           //
-      " 0 ", "SECTION", " 2 ", "TABLES",                         //
-      " 0 ", "TABLE", " 2 ", "STYLE", " 70 ", " 1 ",             //
-      " 0 ", "STYLE", " 2 ", "STANDARD", " 70 ", " 0 ",          //
-      " 40 ", " 10 ", " 41 ", " 1 ", " 50 ", " 0 ", " 71 ", " 0 ", " 42 ", " 10 ",
-      " 3 ", "\xB7\xC2\xCB\xCE_GB2312",  // 仿宋_GB2312 in GBK
-      " 4 ", "",                         // no big-font file
-      " 0 ", "ENDTAB", " 0 ", "ENDSEC",                          //
-      " 0 ", "SECTION", " 2 ", "ENTITIES"};
+      " 0 ",  "SECTION",    " 2 ",  "HEADER",                     //
+      " 9 ",  "$LIMMIN",    " 10 ", "-10 ",     " 20 ", "-9 ",    //
+      " 9 ",  "$LIMMAX",    " 10 ", " 410 ",    " 20 ", " 288 ",  //
+      " 9 ",  "$TEXTSIZE",  " 40 ", " 10 ",                       //
+      " 9 ",  "$TEXTSTYLE", " 7 ",  "STANDARD",                   //
+      " 9 ",  "$PLINEWID",  " 40 ", " 1 ",                        //
+      " 0 ",  "ENDSEC",                                           //
+      " 0 ",  "SECTION",    " 2 ",  "TABLES",                     //
+      " 0 ",  "TABLE",      " 2 ",  "STYLE",    " 70 ", " 1 ",    //
+      " 0 ",  "STYLE",      " 2 ",  "STANDARD", " 70 ", " 0 ",    //
+      " 40 ", " 10 ",       " 41 ", " 1 ",      " 50 ", " 0 ",
+      " 71 ", " 0 ",        " 42 ", " 10 ",     " 3 ",  "\xB7\xC2\xCB\xCE_GB2312",  // 仿宋_GB2312 in GBK
+      " 4 ",  "",                                                                   // no big-font file
+      " 0 ",  "ENDTAB",     " 0 ",  "ENDSEC",                                       //
+      " 0 ",  "SECTION",    " 2 ",  "ENTITIES"};
   return lines;
 }
 

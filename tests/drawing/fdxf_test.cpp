@@ -54,8 +54,8 @@ TEST_F(FdxfTest, PolylineWithOneVertex) {
   dxf.Pline_End();
   dxf.End_Dxf();
   const std::vector<std::string> expected = {
-      " 0 ",  "POLYLINE", " 8 ", "0",    " 62 ", " 1 ",   " 66 ", " 1 ",    " 40 ", " 1 ",  " 41 ", " 1 ",
-      " 0 ",  "VERTEX",   " 8 ", "0",    " 10 ", " 500 ", " 20 ", " 2.5 ", " 0 ",  "SEQEND", " 8 ", "0"};
+      " 0 ", "POLYLINE", " 8 ", "0", " 62 ", " 1 ",   " 66 ", " 1 ",   " 40 ", " 1 ",    " 41 ", " 1 ",
+      " 0 ", "VERTEX",   " 8 ", "0", " 10 ", " 500 ", " 20 ", " 2.5 ", " 0 ",  "SEQEND", " 8 ",  "0"};
   EXPECT_EQ(DxfEntityLines(path), expected);
 }
 
@@ -66,8 +66,9 @@ TEST_F(FdxfTest, PolylineWithoutVerticesGoesStraightToSeqend) {
   dxf.Pline_Start(0, 3);
   dxf.Pline_End();
   dxf.End_Dxf();
-  const std::vector<std::string> expected = {" 0 ",  "POLYLINE", " 8 ",  "0",   " 62 ", " 3 ", " 66 ", " 1 ",
-                                             " 40 ", " 0 ",      " 41 ", " 0 ", " 0 ",  "SEQEND", " 8 ", "0"};
+  const std::vector<std::string> expected = {" 0 ",  "POLYLINE", " 8 ",  "0",   " 62 ", " 3 ",
+                                             " 66 ", " 1 ",      " 40 ", " 0 ", " 41 ", " 0 ",
+                                             " 0 ",  "SEQEND",   " 8 ",  "0"};
   EXPECT_EQ(DxfEntityLines(path), expected);
 }
 
@@ -245,8 +246,7 @@ TEST_F(FdxfTest, AFailedWriteIsAFailureNeverASuccess) {
   {
     Fdxf dxf;
     ASSERT_EQ(dxf.Begin_Dxf("/dev/full"), 0);
-    EXPECT_THROW(
-        for (int i = 0; i < 100000; ++i) dxf.Pline_Continue(i, i), Failure);
+    EXPECT_THROW(for (int i = 0; i < 100000; ++i) dxf.Pline_Continue(i, i), Failure);
     EXPECT_FALSE(dxf.IsOpen());
   }
   EXPECT_TRUE(fs::exists("/dev/full"));  // never removed: not a regular file
