@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "commands/commands.hpp"
+#include "commands/row_blocks.hpp"
 #include "drawing/drawing_scope.hpp"
 #include "engine/failure.hpp"
 
@@ -14,10 +15,10 @@ namespace {
 constexpr const char* kResultSheet = "成果表";
 constexpr int32_t kFirstRow = 3;
 
-// One line of the table: the column of its X (north) and of its Y (east).
+// One line of the table: the column of its X (north), followed by the
+// column of its Y (east).
 struct TableLine {
   char xColumn;
-  char yColumn;
   int32_t colour;  // AutoCAD Colour Index
 };
 
@@ -26,12 +27,12 @@ struct TableLine {
 // DXF y = north). The three lines may differ in length.
 void DrawTableLine(host::Worksheet& results, drawing::Fdxf& dxf, const TableLine& line,
                    std::vector<Point3>& points) {
+  RowReader cells(results, line.xColumn - 'A' + 1, 2, kFirstRow);
   points.clear();
   dxf.Pline_Start(0, line.colour);
   for (int32_t row = kFirstRow; row <= host::kMaxRows; ++row) {
-    const host::Range x = results.Cell(line.xColumn, row);
-    if (x.IsEmpty()) break;
-    const Point3 point{x.Number(), results.Cell(line.yColumn, row).Number(), 0};
+    if (cells.IsEmpty(row, 0)) break;
+    const Point3 point{cells.Number(row, 0), cells.Number(row, 1), 0};
     points.push_back(point);
     dxf.Pline_Continue(point.Y, point.X);
   }
@@ -51,9 +52,9 @@ void AutoDrawPlan(host::Host& host, RouteLists& lists, drawing::Fdxf& dxf) {
   try {
     drawing::DrawingScope drawing(dxf);
     host::Worksheet& results = host.Worksheets(kResultSheet);
-    DrawTableLine(results, dxf, {'D', 'E', 1}, lists.centrePoints);
-    DrawTableLine(results, dxf, {'B', 'C', 3}, lists.leftPoints);
-    DrawTableLine(results, dxf, {'F', 'G', 3}, lists.rightPoints);
+    DrawTableLine(results, dxf, {'D', 1}, lists.centrePoints);
+    DrawTableLine(results, dxf, {'B', 3}, lists.leftPoints);
+    DrawTableLine(results, dxf, {'F', 3}, lists.rightPoints);
     drawing.End();
   } catch (const Failure& failure) {
     // The drawing is removed by now; the user learns why instead of taking

@@ -10,6 +10,8 @@
 
 #include "commands/commands.hpp"
 #include "commands/quick_sort.hpp"
+#include "commands/row_blocks.hpp"
+#include "commands/run_support.hpp"
 #include "drawing/drawing_scope.hpp"
 #include "engine/angles.hpp"
 #include "engine/failure.hpp"
@@ -23,18 +25,11 @@ constexpr const char* kElementSheet = "曲线要素表";
 constexpr const char* kResultSheet = "成果表";
 constexpr const char* kFailureTitle = "出大问题了";
 constexpr int32_t kFirstRow = 3;
-constexpr int64_t kRowsPerBlock = 512;
 constexpr int64_t kProgressEvery = 1024;
 
 // The length of the tick drawn to the right of the centre line at every station.
 constexpr double kTickLength = 10;
 constexpr double kLabelHeight = 3;
-
-// Pending user input is handled between two rows or two entities, so that
-// the host stays responsive during a long run.
-void PassControl(host::Host& host) {
-  if (host.InputPending()) host.DoEvents();
-}
 
 // The station interval d as the sheet gives it: read as a single-precision
 // number and rounded to a whole number, ties to even. Whole intervals are
@@ -133,80 +128,38 @@ void RoutePoints(const Alignment& alignment, RouteLists& work) {
   }
 }
 
-void AppendResultRow(const RouteLists& work, std::size_t k, std::vector<host::CellValue>& block) {
-  const auto rounded = [](double value) { return host::CellValue::Of(RoundHalfAway(value, 3)); };
-  block.push_back(rounded(work.stations[k]));
-  block.push_back(rounded(work.leftPoints[k].X));
-  block.push_back(rounded(work.leftPoints[k].Y));
-  block.push_back(rounded(work.centrePoints[k].X));
-  block.push_back(rounded(work.centrePoints[k].Y));
-  block.push_back(rounded(work.rightPoints[k].X));
-  block.push_back(rounded(work.rightPoints[k].Y));
-  block.push_back(host::CellValue::Of(DegToDms(work.azimuths[k])));
-}
-
-// One row A..H per station from row 3 down, written in blocks; a block is
-// handed to the sheet before pending input is handled, so the sheet then
-// looks as if written row by row. Rows further down keep what they hold.
+// One row A..H per station from row 3 down, in blocks: stations and points
+// rounded to three decimals, the azimuth in DD.MMSS. Before pending input is
+// handled the rows so far are handed to the sheet, so that it looks as if
+// written row by row. Rows further down keep what they hold.
 void ResultRows(host::Host& host, host::Worksheet& results, const RouteLists& work) {
   const std::size_t count = work.stations.size();
-  std::vector<host::CellValue> block;
-  block.reserve(static_cast<std::size_t>(kRowsPerBlock) * 8);
-  std::size_t blockStart = 0;
-  const auto writeBlock = [&](std::size_t end) {
-    if (end == blockStart) return;
-    const host::RangeAddress range{{kFirstRow + static_cast<int32_t>(blockStart), 1},
-                                   {kFirstRow + static_cast<int32_t>(end) - 1, 8}};
-    results.SetBlock(range, block);
-    block.clear();
-    blockStart = end;
-    host.Progress(kResultSheet, static_cast<int64_t>(end), static_cast<int64_t>(count));
-  };
+  RowWriter writer(results, 1, 8, kFirstRow);
   for (std::size_t k = 0; k < count; ++k) {
-    AppendResultRow(work, k, block);
-    if (k + 1 - blockStart == static_cast<std::size_t>(kRowsPerBlock)) writeBlock(k + 1);
+    const double row[] = {RoundHalfAway(work.stations[k], 3),       RoundHalfAway(work.leftPoints[k].X, 3),
+                          RoundHalfAway(work.leftPoints[k].Y, 3),   RoundHalfAway(work.centrePoints[k].X, 3),
+                          RoundHalfAway(work.centrePoints[k].Y, 3), RoundHalfAway(work.rightPoints[k].X, 3),
+                          RoundHalfAway(work.rightPoints[k].Y, 3),  DegToDms(work.azimuths[k])};
+    writer.Add(row);
     if (host.InputPending()) {
-      writeBlock(k + 1);
+      writer.Flush();
       host.DoEvents();
     }
+    if ((k + 1) % kProgressEvery == 0)
+      host.Progress(kResultSheet, static_cast<int64_t>(k + 1), static_cast<int64_t>(count));
   }
-  writeBlock(count);
+  writer.Flush();
 }
-
-// Screen updating stays off while the rows are written and is switched on
-// again on every way out, also when a row fails.
-class ScreenUpdatingOff {
- public:
-  explicit ScreenUpdatingOff(host::Host& host) : host_(host) { host_.SetScreenUpdating(false); }
-  ~ScreenUpdatingOff() {
-    if (!on_) {
-      try {
-        host_.SetScreenUpdating(true);
-      } catch (...) {
-        // the failure that is already on its way is the one to report
-      }
-    }
-  }
-  void On() {
-    on_ = true;
-    host_.SetScreenUpdating(true);
-  }
-  ScreenUpdatingOff(const ScreenUpdatingOff&) = delete;
-  ScreenUpdatingOff& operator=(const ScreenUpdatingOff&) = delete;
-
- private:
-  host::Host& host_;
-  bool on_ = false;
-};
 
 // Up to the first point outside the alignment (Y = -1), in drawing
 // coordinates: DXF x is the survey Y (east), DXF y the survey X (north).
 void DrawPolyline(host::Host& host, drawing::Fdxf& dxf, const std::vector<Point3>& points, int32_t colour) {
+  RowProgress progress(host, "线路图", static_cast<int64_t>(points.size()));
   dxf.Pline_Start(1, colour);
   for (const Point3& point : points) {
     if (point.Y == -1) break;
     dxf.Pline_Continue(point.Y, point.X);
-    PassControl(host);
+    progress.RowDone();
   }
   dxf.Pline_End();
 }
@@ -215,6 +168,7 @@ void DrawPolyline(host::Host& host, drawing::Fdxf& dxf, const std::vector<Point3
 // turned to run along the tick.
 void DrawTicksAndLabels(host::Host& host, drawing::Fdxf& dxf, const RouteLists& work) {
   const std::size_t count = work.stations.size();
+  RowProgress progress(host, "线路图", static_cast<int64_t>(count));
   for (std::size_t j = 0; j < count; ++j) {
     const Point3& centre = work.centrePoints[j];
     if (centre.Y == -1) break;
@@ -222,10 +176,9 @@ void DrawTicksAndLabels(host::Host& host, drawing::Fdxf& dxf, const RouteLists& 
     dxf.Drawline(centre.Y, centre.X, 0, tick.Y, tick.X, 0, 0);
     dxf.DrawText(centre.Y, centre.X, 0, kLabelHeight, 360 - work.azimuths[j],
                  FormatGeneral(work.stations[j], /*leadingZero=*/false), 0);
-    PassControl(host);
-    if (j % kProgressEvery == 0)
-      host.Progress("线路图", static_cast<int64_t>(j), static_cast<int64_t>(count));
+    progress.RowDone();
   }
+  progress.Finish();
 }
 
 void DrawRoute(host::Host& host, drawing::Fdxf& dxf, const RouteLists& work) {
@@ -262,7 +215,7 @@ void RunStationTable(host::Host& host, const Alignment& alignment, RouteLists& l
   {
     ScreenUpdatingOff screen(host);
     ResultRows(host, results, work);
-    screen.On();
+    screen.Restore();
   }
   DrawRoute(host, dxf, work);
 }
