@@ -1,58 +1,180 @@
 #include "host/memory_sheet.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 
 namespace vialtrak::host {
 namespace {
-const std::vector<CellValue> kNoCells;
+
+// The upper 16 bits of a slot that is not a number: the exponent of a NaN
+// and a kind. Numbers that are NaN are stored as the one canonical quiet NaN,
+// whose upper bits (0x7FF8) differ from all three tags.
+constexpr uint64_t kTagMask = 0xFFFF'0000'0000'0000;
+constexpr uint64_t kEmpty = 0x7FF4'0000'0000'0000;
+constexpr uint64_t kTextTag = 0x7FF5'0000'0000'0000;
+constexpr uint64_t kErrorTag = 0x7FF6'0000'0000'0000;
+constexpr uint64_t kCanonicalNaN = 0x7FF8'0000'0000'0000;
+
+bool HoldsText(uint64_t slot) {
+  const uint64_t tag = slot & kTagMask;
+  return tag == kTextTag || tag == kErrorTag;
+}
+
+uint32_t TextIndex(uint64_t slot) { return static_cast<uint32_t>(slot & ~kTagMask); }
+
+// Changed cells are keyed row-major: a column never exceeds 2^15.
+constexpr int kColumnBits = 15;
+uint64_t Key(CellAddress cell) {
+  return (static_cast<uint64_t>(cell.row) << kColumnBits) | static_cast<uint64_t>(cell.column);
+}
+CellAddress FromKey(uint64_t key) {
+  return {static_cast<int32_t>(key >> kColumnBits), static_cast<int32_t>(key & ((1u << kColumnBits) - 1))};
+}
+
+void CheckAddress(CellAddress cell) {
+  if (cell.row < 1 || cell.row > kMaxRows || cell.column < 1 || cell.column > kMaxColumns) {
+    throw Failure("单元格超出工作表范围: 第 " + std::to_string(cell.row) + " 行第 " + std::to_string(cell.column) +
+                  " 列");
+  }
+}
+
+}  // namespace
+
+MemoryWorksheet::Slot MemoryWorksheet::NumberSlot(double value) {
+  return std::isnan(value) ? kCanonicalNaN : std::bit_cast<uint64_t>(value);
 }
 
 CellValue MemoryWorksheet::Get(CellAddress cell) const {
   if (cell.row < 1 || cell.row > RowCount()) return {};
   const auto& row = rows_[static_cast<std::size_t>(cell.row - 1)];
   if (cell.column < 1 || cell.column > static_cast<int32_t>(row.size())) return {};
+  const Slot slot = row[static_cast<std::size_t>(cell.column - 1)];
+  switch (slot & kTagMask) {
+    case kEmpty:
+      return {};
+    case kTextTag:
+      return CellValue::Of(texts_[TextIndex(slot)]);
+    case kErrorTag:
+      return CellValue::ErrorOf(texts_[TextIndex(slot)]);
+    default:
+      return CellValue::Of(std::bit_cast<double>(slot));
+  }
+}
+
+int32_t MemoryWorksheet::ColumnCount(int32_t row) const {
+  if (row < 1 || row > RowCount()) return 0;
+  return static_cast<int32_t>(rows_[static_cast<std::size_t>(row - 1)].size());
+}
+
+std::vector<CellValue> MemoryWorksheet::RowValues(int32_t row) const {
+  std::vector<CellValue> values;
+  const int32_t columns = ColumnCount(row);
+  values.reserve(static_cast<std::size_t>(columns));
+  for (int32_t column = 1; column <= columns; ++column) values.push_back(Get({row, column}));
+  return values;
+}
+
+MemoryWorksheet::Slot& MemoryWorksheet::SlotAt(CellAddress cell) {
+  if (cell.row > RowCount()) rows_.resize(static_cast<std::size_t>(cell.row));
+  auto& row = rows_[static_cast<std::size_t>(cell.row - 1)];
+  if (cell.column > static_cast<int32_t>(row.size())) row.resize(static_cast<std::size_t>(cell.column), kEmpty);
   return row[static_cast<std::size_t>(cell.column - 1)];
 }
 
+void MemoryWorksheet::Release(Slot& slot) {
+  if (HoldsText(slot)) {
+    texts_[TextIndex(slot)].clear();
+    texts_[TextIndex(slot)].shrink_to_fit();
+    freeTexts_.push_back(TextIndex(slot));
+  }
+  slot = kEmpty;
+}
+
+void MemoryWorksheet::Store(Slot& slot, const CellValue& value) {
+  if (value.kind == CellValue::Kind::Empty || value.kind == CellValue::Kind::Number) {
+    Release(slot);
+    if (value.kind == CellValue::Kind::Number) slot = NumberSlot(value.number);
+    return;
+  }
+  uint32_t index;
+  if (HoldsText(slot)) {
+    index = TextIndex(slot);  // the cell's own entry takes the new text
+  } else if (!freeTexts_.empty()) {
+    index = freeTexts_.back();
+    freeTexts_.pop_back();
+  } else {
+    index = static_cast<uint32_t>(texts_.size());
+    texts_.emplace_back();
+  }
+  texts_[index] = value.text;
+  slot = (value.kind == CellValue::Kind::Text ? kTextTag : kErrorTag) | index;
+}
+
 void MemoryWorksheet::Load(CellAddress cell, CellValue value) {
-  if (cell.row < 1 || cell.row > kMaxRows || cell.column < 1 || cell.column > kMaxColumns) {
-    throw Failure("单元格超出工作表范围: " + CellName(cell));
+  CheckAddress(cell);
+  if (value.kind == CellValue::Kind::Empty && cell.column > ColumnCount(cell.row)) return;
+  Store(SlotAt(cell), value);
+}
+
+void MemoryWorksheet::LoadRow(int32_t row, const std::vector<std::pair<int32_t, CellValue>>& cells) {
+  if (cells.empty()) return;
+  CheckAddress({row, cells.back().first});
+  if (row > RowCount()) rows_.resize(static_cast<std::size_t>(row));
+  auto& slots = rows_[static_cast<std::size_t>(row - 1)];
+  const auto width = std::max(slots.size(), static_cast<std::size_t>(cells.back().first));
+  if (slots.capacity() < width) {
+    std::vector<Slot> exact;
+    exact.reserve(width);  // exactly the row's width: no slack per row
+    exact.assign(slots.begin(), slots.end());
+    slots.swap(exact);
   }
-  if (cell.row > RowCount()) {
-    if (value.kind == CellValue::Kind::Empty) return;
-    rows_.resize(static_cast<std::size_t>(cell.row));
+  slots.resize(width, kEmpty);
+  for (const auto& [column, value] : cells) {
+    CheckAddress({row, column});
+    Store(slots[static_cast<std::size_t>(column - 1)], value);
   }
-  auto& row = rows_[static_cast<std::size_t>(cell.row - 1)];
-  if (cell.column > static_cast<int32_t>(row.size())) {
-    if (value.kind == CellValue::Kind::Empty) return;
-    row.resize(static_cast<std::size_t>(cell.column));
-  }
-  row[static_cast<std::size_t>(cell.column - 1)] = std::move(value);
+}
+
+void MemoryWorksheet::ReserveRows(int32_t rows) {
+  rows_.reserve(static_cast<std::size_t>(std::clamp(rows, 0, kMaxRows)));
+}
+
+void MemoryWorksheet::NoteChange(CellAddress cell) {
+  changed_.push_back(Key(cell));
+  // Writing the same cells again and again must not grow the list forever.
+  if (changed_.size() > 2 * changedSorted_ + 4096) ChangedCells();
 }
 
 void MemoryWorksheet::Set(CellAddress cell, const CellValue& value) {
-  Load(cell, value);
-  changed_ = true;
+  CheckAddress(cell);
+  Store(SlotAt(cell), value);
+  NoteChange(cell);
 }
 
 void MemoryWorksheet::ClearContents(const RangeAddress& range) {
   const int32_t lastRow = std::min(range.last.row, RowCount());
-  for (int32_t r = range.first.row; r <= lastRow; ++r) {
+  for (int32_t r = std::max(range.first.row, 1); r <= lastRow; ++r) {
     auto& row = rows_[static_cast<std::size_t>(r - 1)];
     const int32_t lastColumn = std::min(range.last.column, static_cast<int32_t>(row.size()));
-    for (int32_t c = range.first.column; c <= lastColumn; ++c) {
-      auto& cell = row[static_cast<std::size_t>(c - 1)];
-      if (cell.kind != CellValue::Kind::Empty) {
-        cell = {};
-        changed_ = true;
+    for (int32_t c = std::max(range.first.column, 1); c <= lastColumn; ++c) {
+      Slot& slot = row[static_cast<std::size_t>(c - 1)];
+      if (slot != kEmpty) {
+        Release(slot);
+        NoteChange({r, c});
       }
     }
   }
 }
 
-const std::vector<CellValue>& MemoryWorksheet::RowValues(int32_t row) const {
-  if (row < 1 || row > RowCount()) return kNoCells;
-  return rows_[static_cast<std::size_t>(row - 1)];
+std::vector<CellAddress> MemoryWorksheet::ChangedCells() const {
+  std::sort(changed_.begin(), changed_.end());
+  changed_.erase(std::unique(changed_.begin(), changed_.end()), changed_.end());
+  changedSorted_ = changed_.size();
+  std::vector<CellAddress> cells;
+  cells.reserve(changed_.size());
+  for (uint64_t key : changed_) cells.push_back(FromKey(key));
+  return cells;
 }
 
 MemoryWorksheet& MemoryWorkbook::Add(std::string name) {
@@ -68,6 +190,10 @@ MemoryWorksheet* MemoryWorkbook::Find(std::string_view name) {
 
 bool MemoryWorkbook::Changed() const {
   return std::any_of(sheets_.begin(), sheets_.end(), [](const auto& s) { return s->Changed(); });
+}
+
+void MemoryWorkbook::MarkClean() {
+  for (auto& sheet : sheets_) sheet->MarkClean();
 }
 
 }  // namespace vialtrak::host

@@ -1,0 +1,175 @@
+#include "host/workbook_file.hpp"
+
+#include <filesystem>
+#include <optional>
+
+#include "engine/failure.hpp"
+#include "host/atomic_file.hpp"
+#include "host/xlsx_package.hpp"
+#include "host/xlsx_sheet_reader.hpp"
+#include "host/xlsx_sheet_writer.hpp"
+
+namespace vialtrak::host {
+namespace {
+
+bool SamePart(std::string_view a, std::string_view b) {
+  // Part names compare without regard to ASCII case.
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+}  // namespace
+
+struct WorkbookFile::State {
+  std::string path;
+  WorkbookLimits limits;
+  std::unique_ptr<xlsx::ZipReader> package;
+  MemoryWorkbook book;
+  std::vector<std::string> sheetParts;  // the part of each sheet of `book`
+  std::string workbookPart;             // "xl/workbook.xml"
+  std::string calcChainPart;            // "" when the workbook has none
+
+  std::string ReadPart(std::string_view name) {
+    const auto index = package->Find(name);
+    if (!index) throw Failure("缺少部件 " + std::string(name));
+    return package->ReadAll(*index);
+  }
+
+  // The part the package's relationships name as the workbook.
+  std::string FindWorkbookPart() {
+    if (package->Find("_rels/.rels")) {
+      for (const auto& relationship : xlsx::ReadRelationships(ReadPart("_rels/.rels")))
+        if (xlsx::TypeIs(relationship.type, "officeDocument") && !relationship.external)
+          return xlsx::ResolveTarget("", relationship.target);
+    }
+    if (package->Find("xl/workbook.xml")) return "xl/workbook.xml";
+    throw Failure("不是 .xlsx 工作簿 (找不到工作簿部件 xl/workbook.xml)");
+  }
+
+  void Load() {
+    package = std::make_unique<xlsx::ZipReader>(path, limits);
+    workbookPart = FindWorkbookPart();
+    if (!package->Find(workbookPart)) throw Failure("不是 .xlsx 工作簿 (找不到工作簿部件 " + workbookPart + ")");
+    const auto info = xlsx::ReadWorkbookInfo(ReadPart(workbookPart));
+    const std::string relationshipsPart = xlsx::RelationshipsPartOf(workbookPart);
+    const auto relationships = package->Find(relationshipsPart)
+                                   ? xlsx::ReadRelationships(ReadPart(relationshipsPart))
+                                   : std::vector<xlsx::Relationship>{};
+    xlsx::SharedStrings strings;
+    calcChainPart.clear();
+    for (const auto& relationship : relationships) {
+      if (relationship.external) continue;
+      const std::string part = xlsx::ResolveTarget(workbookPart, relationship.target);
+      if (xlsx::TypeIs(relationship.type, "sharedStrings")) {
+        if (const auto index = package->Find(part)) strings = xlsx::ReadSharedStrings(*package->Stream(*index));
+      } else if (xlsx::TypeIs(relationship.type, "calcChain")) {
+        calcChainPart = part;
+      }
+    }
+    std::vector<std::vector<xlsx::PendingReference>> pending;
+    for (const auto& sheet : info.sheets) {
+      const auto relationship = std::find_if(relationships.begin(), relationships.end(),
+                                             [&](const auto& r) { return r.id == sheet.relationshipId; });
+      if (relationship == relationships.end()) throw Failure("工作表\"" + sheet.name + "\"的部件不存在");
+      // Chart sheets and the like hold no cells: commands never see them.
+      if (!xlsx::TypeIs(relationship->type, "worksheet")) continue;
+      const std::string part = xlsx::ResolveTarget(workbookPart, relationship->target);
+      const auto index = package->Find(part);
+      if (!index) throw Failure("工作表\"" + sheet.name + "\"的部件 " + part + " 不存在");
+      MemoryWorksheet& worksheet = book.Add(sheet.name);
+      sheetParts.push_back(part);
+      pending.emplace_back();
+      xlsx::ReadWorksheet(*package->Stream(*index), strings, info.date1904, worksheet, pending.back());
+    }
+    xlsx::ResolveReferences(book, pending);
+    book.MarkClean();
+  }
+
+  // The changed sheet stored in `part`, if any.
+  const MemoryWorksheet* ChangedSheetIn(std::string_view part) const {
+    for (std::size_t i = 0; i < sheetParts.size(); ++i)
+      if (SamePart(sheetParts[i], part) && book.Sheets()[i]->Changed()) return book.Sheets()[i].get();
+    return nullptr;
+  }
+
+  void Write() {
+    AtomicFile file(path);
+    xlsx::ZipWriter writer(file.Stream());
+    const std::string relationshipsPart = xlsx::RelationshipsPartOf(workbookPart);
+    const int64_t count = package->EntryCount();
+    for (int64_t index = 0; index < count; ++index) {
+      const std::string name = package->EntryName(index);
+      const bool dropsCalcChain = !calcChainPart.empty();
+      if (dropsCalcChain && SamePart(name, calcChainPart)) continue;
+      if (const MemoryWorksheet* sheet = ChangedSheetIn(name)) {
+        writer.AddStream(name, [this, index, sheet] {
+          return std::make_unique<xlsx::SheetRewriter>(package->Stream(index), *sheet);
+        });
+      } else if (SamePart(name, workbookPart)) {
+        writer.AddBytes(name, xlsx::WithFullCalculationOnLoad(package->ReadAll(index)));
+      } else if (dropsCalcChain && SamePart(name, relationshipsPart)) {
+        writer.AddBytes(name, xlsx::WithoutRelationshipsOfType(package->ReadAll(index), "calcChain"));
+      } else if (dropsCalcChain && SamePart(name, "[Content_Types].xml")) {
+        writer.AddBytes(name, xlsx::WithoutOverride(package->ReadAll(index), calcChainPart));
+      } else {
+        writer.Copy(*package, index);
+      }
+    }
+    writer.Close();
+    file.Commit();
+  }
+};
+
+WorkbookFile::WorkbookFile(std::unique_ptr<State> state) : state_(std::move(state)) {}
+WorkbookFile::WorkbookFile(WorkbookFile&&) noexcept = default;
+WorkbookFile& WorkbookFile::operator=(WorkbookFile&&) noexcept = default;
+WorkbookFile::~WorkbookFile() = default;
+
+WorkbookFile WorkbookFile::Open(const std::string& path, WorkbookLimits limits) {
+  auto state = std::make_unique<State>();
+  state->path = path;
+  state->limits = limits;
+  try {
+    state->Load();
+  } catch (const Failure& failure) {
+    throw Failure("无法打开工作簿 " + path + ": " + failure.what());
+  } catch (const std::bad_alloc&) {
+    throw Failure("无法打开工作簿 " + path + ": 内存不足");
+  }
+  return WorkbookFile(std::move(state));
+}
+
+const std::string& WorkbookFile::Path() const { return state_->path; }
+MemoryWorkbook& WorkbookFile::Book() { return state_->book; }
+const MemoryWorkbook& WorkbookFile::Book() const { return state_->book; }
+bool WorkbookFile::Changed() const { return state_->book.Changed(); }
+
+void WorkbookFile::Save() {
+  if (!Changed()) return;
+  try {
+    state_->Write();
+  } catch (const Failure& failure) {
+    throw Failure("无法保存工作簿 " + state_->path + ": " + failure.what());
+  } catch (const std::bad_alloc&) {
+    throw Failure("无法保存工作簿 " + state_->path + ": 内存不足");
+  }
+  state_->book.MarkClean();
+  // Later saves start from the file as it now is.
+  try {
+    state_->package = std::make_unique<xlsx::ZipReader>(state_->path, state_->limits);
+  } catch (const Failure& failure) {
+    throw Failure("工作簿 " + state_->path + " 已保存, 但无法重新打开: " + failure.what());
+  }
+  state_->calcChainPart.clear();
+}
+
+void WorkbookFile::WriteNew(const std::string& path, std::string_view bytes, bool force) {
+  std::error_code error;
+  if (!force && std::filesystem::exists(path, error)) throw Failure("文件 " + path + " 已存在");
+  AtomicFile file(path);
+  file.Write(bytes);
+  file.Commit();
+}
+
+}  // namespace vialtrak::host

@@ -1,0 +1,55 @@
+#pragma once
+// An .xlsx workbook on disk, opened into in-memory worksheets and saved back.
+//
+// Open reads the values of every worksheet (see xlsx_sheet_reader.hpp for
+// how cells read). Save writes the changed cells back into the package and
+// keeps everything else as it was: styles, column widths, merged ranges,
+// other sheets and parts, the formulas of the cells no command wrote. It
+// drops the calculation chain and asks for a full recalculation on load, so
+// that formulas show current values when the file is next opened in a
+// spreadsheet program. Saving goes through a temporary file beside the
+// workbook, renamed over it at the end: a failed save leaves the old file as
+// it was.
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "host/memory_sheet.hpp"
+#include "host/xlsx_zip.hpp"
+
+namespace vialtrak::host {
+
+// How far a workbook may inflate when it is read; files beyond are refused.
+using WorkbookLimits = xlsx::InflateLimits;
+
+class WorkbookFile {
+ public:
+  // Throws Failure, naming the file, when it is missing, not a workbook,
+  // damaged, or unpacks to more than `limits` allow. The file is only read.
+  static WorkbookFile Open(const std::string& path, WorkbookLimits limits = {});
+
+  WorkbookFile(WorkbookFile&&) noexcept;
+  WorkbookFile& operator=(WorkbookFile&&) noexcept;
+  ~WorkbookFile();
+
+  const std::string& Path() const;
+  // The worksheets in workbook order (chart sheets are not among them).
+  MemoryWorkbook& Book();
+  const MemoryWorkbook& Book() const;
+  // Whether any cell was set or cleared since Open or the last Save.
+  bool Changed() const;
+  // Writes the changed cells back into the file; nothing to do when nothing
+  // changed. Throws Failure naming the file; the old file then stays as it was.
+  void Save();
+
+  // Writes a whole workbook file from `bytes` (a template), atomically.
+  // Unless `force`, an existing file is not replaced: that throws Failure.
+  static void WriteNew(const std::string& path, std::string_view bytes, bool force);
+
+ private:
+  struct State;
+  explicit WorkbookFile(std::unique_ptr<State> state);
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace vialtrak::host

@@ -1,0 +1,118 @@
+// The compact in-memory worksheet: every kind of value comes back as it was
+// stored, and the record of changed cells is what saving relies on.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "engine/failure.hpp"
+#include "host/memory_sheet.hpp"
+
+namespace vialtrak::host {
+namespace {
+
+TEST(MemoryWorksheet, KeepsEveryKindOfValue) {
+  MemoryWorksheet sheet("成果表");
+  const CellValue values[] = {
+      CellValue::Of(3500.125),
+      CellValue::Of(-0.0),
+      CellValue::Of(std::numeric_limits<double>::infinity()),
+      CellValue::Of(std::numeric_limits<double>::denorm_min()),
+      CellValue::Of(std::string("左边线")),
+      CellValue::Of(std::string()),
+      CellValue::ErrorOf("#REF!"),
+      CellValue::Empty(),
+  };
+  int32_t column = 1;
+  for (const auto& value : values) sheet.Set({7, column++}, value);
+  column = 1;
+  for (const auto& value : values) {
+    const CellValue back = sheet.Get({7, column++});
+    EXPECT_EQ(back.kind, value.kind);
+    EXPECT_EQ(back.text, value.text);
+    EXPECT_EQ(std::signbit(back.number), std::signbit(value.number));
+    EXPECT_EQ(back.number, value.number);
+  }
+  EXPECT_EQ(sheet.Get({6, 1}), CellValue::Empty());
+  EXPECT_EQ(sheet.Get({7, 100}), CellValue::Empty());
+  EXPECT_EQ(sheet.Get({0, 1}), CellValue::Empty());
+}
+
+TEST(MemoryWorksheet, NaNStaysANumber) {
+  MemoryWorksheet sheet("成果表");
+  sheet.Set({1, 1}, CellValue::Of(std::nan("")));
+  sheet.Set({1, 2}, CellValue::Of(-std::numeric_limits<double>::quiet_NaN()));
+  for (int32_t column : {1, 2}) {
+    const CellValue back = sheet.Get({1, column});
+    EXPECT_EQ(back.kind, CellValue::Kind::Number);
+    EXPECT_TRUE(std::isnan(back.number));
+  }
+}
+
+TEST(MemoryWorksheet, OverwritingAndClearingKeepsTextsApart) {
+  MemoryWorksheet sheet("成果表");
+  sheet.Set({1, 1}, CellValue::Of(std::string("一")));
+  sheet.Set({1, 2}, CellValue::Of(std::string("二")));
+  sheet.Set({1, 1}, CellValue::Of(5.0));                      // text gives way to a number
+  sheet.Set({2, 1}, CellValue::Of(std::string("三")));        // takes the freed text
+  sheet.Set({1, 2}, CellValue::ErrorOf("#N/A"));              // text becomes an error
+  sheet.ClearContents(ParseA1("A2:A2"));
+  sheet.Set({3, 1}, CellValue::Of(std::string("四")));
+  EXPECT_EQ(sheet.Get({1, 1}), CellValue::Of(5.0));
+  EXPECT_EQ(sheet.Get({1, 2}), CellValue::ErrorOf("#N/A"));
+  EXPECT_EQ(sheet.Get({2, 1}), CellValue::Empty());
+  EXPECT_EQ(sheet.Get({3, 1}), CellValue::Of(std::string("四")));
+}
+
+TEST(MemoryWorksheet, RecordsChangedCellsInOrderOnce) {
+  MemoryWorksheet sheet("批量反算");
+  sheet.Load({2, 2}, CellValue::Of(1.0));
+  sheet.LoadRow(5, {{1, CellValue::Of(1.0)}, {3, CellValue::Of(std::string("x"))}});
+  EXPECT_FALSE(sheet.Changed()) << "cells read from a file are no change";
+  EXPECT_EQ(sheet.Get({5, 3}), CellValue::Of(std::string("x")));
+
+  sheet.Set({9, 1}, CellValue::Of(1.0));
+  sheet.Set({3, 4}, CellValue::Of(1.0));
+  sheet.Set({9, 1}, CellValue::Of(2.0));
+  sheet.ClearContents(ParseA1("A1:Z6"));  // blank cells are no change; B2, A5, C5 are
+  for (int i = 0; i < 10000; ++i) sheet.Set({3, 1}, CellValue::Of(i));
+  const std::vector<CellAddress> expected = {{2, 2}, {3, 1}, {3, 4}, {5, 1}, {5, 3}, {9, 1}};
+  EXPECT_TRUE(sheet.Changed());
+  EXPECT_EQ(sheet.ChangedCells(), expected);
+  sheet.MarkClean();
+  EXPECT_FALSE(sheet.Changed());
+  EXPECT_TRUE(sheet.ChangedCells().empty());
+}
+
+TEST(MemoryWorksheet, RowsAndBlocks) {
+  MemoryWorksheet sheet("成果表");
+  sheet.Range("A3:C4").SetValue(1.5);
+  EXPECT_EQ(sheet.RowCount(), 4);
+  EXPECT_EQ(sheet.ColumnCount(3), 3);
+  EXPECT_EQ(sheet.ColumnCount(2), 0);
+  EXPECT_EQ(sheet.RowValues(4), std::vector<CellValue>(3, CellValue::Of(1.5)));
+  EXPECT_EQ(sheet.GetBlock(ParseA1("C4:D4")), (std::vector<CellValue>{CellValue::Of(1.5), CellValue::Empty()}));
+}
+
+TEST(MemoryWorksheet, RefusesCellsOffTheSheet) {
+  MemoryWorksheet sheet("成果表");
+  EXPECT_THROW(sheet.Set({0, 1}, CellValue::Of(1.0)), Failure);
+  EXPECT_THROW(sheet.Set({1, kMaxColumns + 1}, CellValue::Of(1.0)), Failure);
+  EXPECT_THROW(sheet.Load({kMaxRows + 1, 1}, CellValue::Of(1.0)), Failure);
+}
+
+TEST(MemoryWorkbook, FindsSheetsByExactName) {
+  MemoryWorkbook book;
+  book.Add("曲线要素表");
+  book.Add("Sheet1");
+  EXPECT_NE(book.Find("曲线要素表"), nullptr);
+  EXPECT_EQ(book.Find("sheet1"), nullptr);
+  EXPECT_EQ(book.Find("曲线要素表 "), nullptr);
+  book.Find("Sheet1")->Set({1, 1}, CellValue::Of(1.0));
+  EXPECT_TRUE(book.Changed());
+  book.MarkClean();
+  EXPECT_FALSE(book.Changed());
+}
+
+}  // namespace
+}  // namespace vialtrak::host
