@@ -3,6 +3,7 @@
 // derived stations, points and azimuths, the vertical curves of the profile,
 // the cross-slope table and three scalars. The record field order is also the
 // layout of the records in project database files.
+#include <memory>
 #include <vector>
 
 namespace vialtrak {
@@ -43,6 +44,29 @@ struct CrossSlopeRow {
   double RightSlope = 0;  // percent
 };
 
+// The engine's station grids over the element and vertical-curve tables
+// (engine/station_search.hpp).
+struct SearchTables;
+
+// Lets the station searches find a row in constant time instead of scanning
+// the tables; either way they answer the same. IndexForSearch (geometry.hpp)
+// builds it for the tables as they are at that moment and only when their
+// stations ascend; it counts only while the tables keep their storage and
+// size, and a copy of the alignment starts without it. Code that changes
+// stations in place in an indexed alignment calls IndexForSearch again.
+struct SearchIndex {
+  std::shared_ptr<const SearchTables> tables;
+
+  SearchIndex() = default;
+  SearchIndex(const SearchIndex&) noexcept {}
+  SearchIndex& operator=(const SearchIndex&) noexcept {
+    tables.reset();
+    return *this;
+  }
+  SearchIndex(SearchIndex&&) noexcept = default;
+  SearchIndex& operator=(SearchIndex&&) noexcept = default;
+};
+
 // The one piece of engine state. The add-in owns one instance and passes it
 // to the operations; a load or the open-project command replaces its content.
 struct Alignment {
@@ -52,6 +76,7 @@ struct Alignment {
   double ChainBreakStation = -1;  // -1: no chain break
   double ChainBreakLength = 0;
   double MedianHalfWidth = 0;
+  SearchIndex Search = {};  // not part of the model: how to search it
 };
 
 static_assert(sizeof(Element) == 96 && sizeof(VerticalCurve) == 104 && sizeof(CrossSlopeRow) == 24,

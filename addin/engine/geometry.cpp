@@ -4,7 +4,7 @@
 
 #include "engine/angles.hpp"
 #include "engine/arithmetic.hpp"
-#include "engine/element_search.hpp"
+#include "engine/station_search.hpp"
 #include "engine/plane_point.hpp"
 #include "engine/profile.hpp"
 
@@ -15,8 +15,8 @@ using arithmetic::Finite;
 using arithmetic::Sign;
 
 int32_t FindElement(const Alignment& alignment, double& station) {
-  station = element_search::ContinuousStation(alignment, station);
-  return element_search::FirstHolding(alignment.Elements, station);
+  station = station_search::ContinuousStation(alignment, station);
+  return station_search::FirstHoldingIn(alignment, station);
 }
 
 namespace {
@@ -107,8 +107,11 @@ Point3 PlanePointAtStation(const Element& element, double station) {
 
 Point3 PointAtStation(const Alignment& alignment, const Element& element, double station, double elevationStation,
                       double heightOffset) {
+  // The elevation first: its curve search and the trigonometry of the plane
+  // point do not depend on each other and overlap in the processor.
+  const double z = DesignElevation(alignment, elevationStation, heightOffset);
   Point3 p = PlanePointAtStation(element, station);
-  p.Z = DesignElevation(alignment, elevationStation, heightOffset);
+  p.Z = z;
   return p;
 }
 

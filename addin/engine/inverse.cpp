@@ -4,7 +4,7 @@
 #include <span>
 
 #include "engine/angles.hpp"
-#include "engine/element_search.hpp"
+#include "engine/station_search.hpp"
 #include "engine/geometry.hpp"
 #include "engine/plane_point.hpp"
 
@@ -26,9 +26,16 @@ StationOffset Project(const Alignment& alignment, const Point3& m, double chainB
   if (elements.empty()) return kNoProjection;
   const double first = elements.front().StartStation;
   const double last = elements.back().EndStation;
-  // The search answers exactly what FindElement answers; bisection does so
-  // when the stations ascend, which loaded alignments always do.
-  const bool ascending = element_search::StationsAscend(elements);
+  // The search answers exactly what FindElement answers. An alignment without
+  // an index is checked once per point: when its stations ascend, as in every
+  // loaded alignment, bisection answers as the scan does.
+  const bool indexed = station_search::ElementGrid(alignment) != nullptr;
+  const bool ascending = !indexed && station_search::StationsAscend(elements);
+  const auto findElement = [&](double station) {
+    if (indexed) return station_search::FirstHoldingIn(alignment, station);
+    if (ascending) return station_search::FirstHoldingOrdered(elements, station);
+    return station_search::FirstHolding(elements, station);
+  };
 
   double s = (last + first) / 2;  // start halfway along the alignment
   double d = 1;
@@ -37,9 +44,8 @@ StationOffset Project(const Alignment& alignment, const Point3& m, double chainB
   double azimuth = 0;
   for (int iteration = 0; std::fabs(d) >= kTolerance; ++iteration) {
     if (iteration == kIterationLimit) return kNoProjection;
-    s = element_search::ContinuousStation(alignment, s);
-    const int32_t e = ascending ? element_search::FirstHoldingOrdered(elements, s)
-                                : element_search::FirstHolding(elements, s);
+    s = station_search::ContinuousStation(alignment, s);
+    const int32_t e = findElement(s);
     if (e == -1) return kNoProjection;
     const Element& element = elements[e];
     p = PlanePointAtStation(element, s);

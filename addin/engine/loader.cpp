@@ -101,6 +101,7 @@ int32_t LoadAlignment(Alignment& alignment, CellSource& sheet, std::string* why)
     LoadElements(loaded, sheet);
     LoadScalars(loaded, sheet);
     alignment = std::move(loaded);
+    IndexForSearch(alignment);
     return 0;
   } catch (const std::exception& failure) {
     if (why != nullptr) *why = failure.what();

@@ -4,6 +4,7 @@
 
 #include "engine/arithmetic.hpp"
 #include "engine/failure.hpp"
+#include "engine/station_search.hpp"
 
 namespace vialtrak {
 
@@ -38,10 +39,7 @@ int32_t FindVerticalCurve(const Alignment& alignment, double station) {
   const auto& curves = alignment.VerticalCurves;
   // Without any profile there is no elevation anywhere.
   if (curves.empty() || station > curves.back().Station3) return -1;
-  const auto count = static_cast<int32_t>(curves.size());
-  for (int32_t i = 0; i < count; ++i)
-    if (station <= curves[i].EndStation) return i;
-  return count;
+  return station_search::FirstEndingAtOrAfter(alignment, station);
 }
 
 namespace {
