@@ -1,0 +1,91 @@
+// The add-in's own command table: each tag reaches its own command, seen by
+// what that command alone does to a small road in memory.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "shell/dispatcher.hpp"
+#include "support/recording_host.hpp"
+
+namespace vialtrak {
+namespace {
+
+bool Has(const std::vector<std::string>& events, const std::string& event) {
+  return std::find(events.begin(), events.end(), event) != events.end();
+}
+
+// A straight road of 200 m from station 0, due north from (1000, 2000), flat
+// at elevation 100, with one row on each of the command sheets.
+class AddinProceduresTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* curve = "曲线要素表";
+    for (auto [cell, value] : {std::pair{"B3", 1000.0}, {"B4", 2000.0}, {"B5", 0.0}, {"B6", 0.0}, {"F3", 200.0},
+                               {"G3", 0.0}, {"H3", 0.0}, {"I3", -10.0}, {"J3", 100.0}, {"I4", 100.0},
+                               {"J4", 100.0}, {"K4", 1000.0}, {"I5", 300.0}, {"J5", 100.0}, {"L3", 0.0},
+                               {"M3", -2.0}, {"N3", -2.0}, {"L4", 300.0}, {"M4", -2.0}, {"N4", -2.0},
+                               {"A13", 50.0}, {"A15", 5.0}, {"A17", 90.0}})
+      host.Put(curve, cell, value);
+    host.Put("曲线要素表", "B2", "示范");
+    host.Put("成果表", "A1", "桩号");
+    for (auto [cell, value] : {std::pair{"A4", 50.0}, {"B4", 5.0}, {"C4", 90.0}}) host.Put("批量XYZ计算", cell, value);
+    for (auto [cell, value] : {std::pair{"A3", 1050.0}, {"B3", 2003.0}}) host.Put("批量反算", cell, value);
+    for (auto [cell, value] : {std::pair{"B2", 100.0}, {"D2", 90.0}, {"F2", 90.0}, {"B3", -5.0}, {"D3", 5.0},
+                               {"F3", 2.0}, {"H3", 2.0}})
+      host.Put("结构物计算", cell, value);
+  }
+  testing::RecordingHost host;
+  Addin addin{host};
+};
+
+TEST_F(AddinProceduresTest, EachTagRunsItsOwnCommand) {
+  Button_Click(addin, "CalcOnePoint");
+  EXPECT_NEAR(host.At("曲线要素表", "B13").number, 1050, 1e-9);
+  EXPECT_NEAR(host.At("曲线要素表", "B15").number, 2005, 1e-9);
+
+  Button_Click(addin, "CalcPoints");
+  EXPECT_NEAR(host.At("批量XYZ计算", "E4").number, 2005, 1e-9);
+  EXPECT_NEAR(host.At("批量XYZ计算", "F4").number, 99.9, 1e-9);
+
+  Button_Click(addin, "FClalpoints");
+  EXPECT_NEAR(host.At("批量反算", "C3").number, 50, 1e-9);
+  EXPECT_NEAR(host.At("批量反算", "D3").number, 3, 1e-9);
+
+  Button_Click(addin, "Clacobject");
+  EXPECT_NEAR(host.At("结构物计算", "E7").number, 1100, 1e-9);
+
+  host.events.clear();
+  Button_Click(addin, "AutoDrawPlan");
+  Button_Click(addin, "OpenDateBase");
+  Button_Click(addin, "CloseDateBase");
+  EXPECT_TRUE(Has(host.events, "save: *.dxf | 保存为CAD图形"));
+  EXPECT_TRUE(Has(host.events, "open: 打开数据库文件"));
+  EXPECT_TRUE(Has(host.events, "save: 示范.sh | 保存数据库文件"));
+
+  // An empty station interval: the route command's own message.
+  Button_Click(addin, "AutoCalcZh");
+  EXPECT_TRUE(Has(host.events, "msgbox[澄垣线控(砾川弧衡)]: 桩号间距不能为零,不然会出大问题!!!"));
+
+  host.events.clear();
+  Button_Click(addin, "ClearSheet");
+  Button_Click(addin, "AboutMe");
+  Button_Click(addin, "StartNotepad");
+  Button_Click(addin, "StartCALC");
+  Button_Click(addin, "ReloadData");
+  EXPECT_EQ(host.At("曲线要素表", "B13"), host::CellValue::Empty());
+  EXPECT_EQ(host.At("批量XYZ计算", "C4"), host::CellValue::Empty());
+  EXPECT_EQ(host.EventsStartingWith("msgbox"),
+            (std::vector<std::string>{"msgbox[About...]: Version: 2.1\tRC4618", "msgbox[澄垣线控(砾川弧衡)]: 采集数据成功"}));
+  EXPECT_TRUE(Has(host.events, "textwindow"));
+  EXPECT_TRUE(Has(host.events, "activate: 0"));
+}
+
+TEST_F(AddinProceduresTest, AFailedLoadKeepsItsReasonForTheHost) {
+  host.Put("曲线要素表", "J4", "abc");
+  Button_Click(addin, "CalcOnePoint");
+  EXPECT_EQ(host.At("曲线要素表", "B13"), host::CellValue::Empty());
+  EXPECT_NE(addin.lastLoadFailure.find("J4"), std::string::npos) << addin.lastLoadFailure;
+}
+
+}  // namespace
+}  // namespace vialtrak
