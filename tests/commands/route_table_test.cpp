@@ -312,6 +312,15 @@ TEST_F(RouteTableTest, FailuresShowTheirDescriptionUnderTheFailureTitle) {
     EXPECT_EQ(host.Sheet(kResults).RowCount(), 0);
     EXPECT_FALSE(std::filesystem::exists(host.routePath));
   }
+  // A text in the interval cell.
+  host.events.clear();
+  host.Put(kElements, "B10", "十米");
+  AutoCalcZh(host, StraightRoute(0, 100), lists, dxf);
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0].rfind("msgbox[出大问题了]: ", 0), 0u) << Messages()[0];
+  EXPECT_NE(Messages()[0].find("B10"), std::string::npos) << Messages()[0];
+  EXPECT_EQ(host.Sheet(kResults).RowCount(), 0);
+
   // An interval just inside the 16-bit range is no overflow.
   host.events.clear();
   Run(StraightRoute(0, 100000), 32767.4);
