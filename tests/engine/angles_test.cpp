@@ -69,6 +69,7 @@ TEST(DmsToDeg, ReadsMinutesAndSecondsFromSixDecimals) {
       {0, 0},
       {359.5959, 359 + 59.0 / 60 + 59.0 / 3600},
       {1e20, 1e20},
+      {12.3059999999, 12 + 31.0 / 60},  // the six-decimal text rounds up to "12.306000"
   };
   for (const auto& c : cases) EXPECT_NEAR(DmsToDeg(c.dms), c.degrees, 1e-12 * std::fmax(1, std::fabs(c.degrees))) << c.dms;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "engine/angles.hpp"
 #include "engine/failure.hpp"
@@ -131,6 +132,7 @@ TEST(PointAtStation, ClothoidMatchesIntegratedDirection) {
       MakeElement(10, a2 / 500, -1.0 / 500, 0),                   // out of a left curve
       MakeElement(359, 120, 1.0 / 800, 1.0 / 400),                // between two right arcs
       MakeElement(45, 150, -1.0 / 600, 1.0 / 600),                // curvature through zero (S-curve)
+      MakeElement(90, 150, 0, 1.0 / 150),                         // A = R = 150, the steepest usual design
   };
   const Alignment a;
   for (const Element& e : cases) {
@@ -162,7 +164,12 @@ TEST(AzimuthAtStation, AgreesWithTheEndAzimuthAndFailsOnZeroLength) {
 
 TEST(PointAtStation, ArithmeticFailures) {
   const Alignment a;
-  EXPECT_THROW(PointAtStation(a, MakeElement(0, 0, 0, 0.01), 0, -1, 0), ArithmeticFailure);  // clothoid of length 0
+  try {
+    PointAtStation(a, MakeElement(0, 0, 0, 0.01), 0, -1, 0);  // a clothoid of length 0
+    ADD_FAILURE() << "no failure";
+  } catch (const ArithmeticFailure& failure) {
+    EXPECT_EQ(std::string(failure.what()).rfind("除数为零", 0), 0u) << failure.what();
+  }
   EXPECT_THROW(PointAtStation(a, MakeElement(0, 100, 0, 0, 1e308, 0), 1e308, -1, 0), ArithmeticFailure);
   EXPECT_NO_THROW(PointAtStation(a, MakeElement(0, 0, 0, 0), 0, -1, 0));       // a straight of length 0 is a point
   EXPECT_NO_THROW(PointAtStation(a, MakeElement(0, 0, 0.01, 0.01), 0, -1, 0));  // so is an arc

@@ -10,6 +10,7 @@
 #include "engine/angles.hpp"
 #include "engine/failure.hpp"
 #include "engine/geometry.hpp"
+#include "engine/station_search.hpp"
 
 namespace vialtrak {
 namespace {
@@ -108,6 +109,7 @@ TEST(LoadAlignment, BuildsTheChainOfElements) {
   EXPECT_EQ(a.ChainBreakStation, 400);
   EXPECT_EQ(a.ChainBreakLength, 12.5);
   EXPECT_EQ(a.MedianHalfWidth, 0.75);
+  EXPECT_NE(station_search::ElementGrid(a), nullptr);  // searches of a loaded alignment bisect
 }
 
 TEST(LoadAlignment, ChainBreakZeroOrEmptyMeansNone) {
