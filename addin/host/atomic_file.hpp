@@ -2,7 +2,8 @@
 // Writes a file so that it either appears whole or not at all: the bytes go
 // to a temporary file beside the target, which is renamed over the target on
 // Commit(). Without Commit() the temporary file is removed and an existing
-// target stays as it was.
+// target stays as it was. A target that exists keeps its permissions; when
+// it is a symbolic link, the file the link names is replaced.
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -26,6 +27,7 @@ class AtomicFile {
 
  private:
   std::string target_;
+  std::string renamed_;  // the target, links followed
   std::string temporary_;
   std::FILE* stream_ = nullptr;
 };

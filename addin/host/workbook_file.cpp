@@ -1,5 +1,8 @@
 #include "host/workbook_file.hpp"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 
@@ -18,6 +21,27 @@ bool SamePart(std::string_view a, std::string_view b) {
            return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
          });
 }
+
+// Passes progress on in steps of a hundredth, so that a large sheet does
+// not call the host thousands of times.
+class ProgressSteps {
+ public:
+  ProgressSteps(WorkbookProgress progress, std::string task, uint64_t total)
+      : progress_(std::move(progress)), task_(std::move(task)), total_(std::max<uint64_t>(total, 1)) {}
+  void operator()(uint64_t done) {
+    done = std::min(done, total_);
+    const uint64_t step = done * 100 / total_;
+    if (step == lastStep_) return;
+    lastStep_ = step;
+    progress_(task_, static_cast<int64_t>(done), static_cast<int64_t>(total_));
+  }
+
+ private:
+  WorkbookProgress progress_;
+  std::string task_;
+  uint64_t total_;
+  uint64_t lastStep_ = UINT64_MAX;
+};
 
 }  // namespace
 
@@ -47,7 +71,18 @@ struct WorkbookFile::State {
     throw Failure("不是 .xlsx 工作簿 (找不到工作簿部件 xl/workbook.xml)");
   }
 
-  void Load() {
+  // Reports the progress of inflating the entries that `holds` picks.
+  template <typename Holds>
+  void ReportProgress(const WorkbookProgress& progress, const std::string& task, Holds holds) {
+    if (!progress) return;
+    uint64_t total = 0;
+    for (int64_t index = 0; index < package->EntryCount(); ++index)
+      if (holds(package->EntryName(index))) total += package->DeclaredSize(index);
+    ProgressSteps steps(progress, task, total);
+    package->OnInflate([steps, start = package->Inflated()](uint64_t inflated) mutable { steps(inflated - start); });
+  }
+
+  void Load(const WorkbookProgress& progress) {
     package = std::make_unique<xlsx::ZipReader>(path, limits);
     workbookPart = FindWorkbookPart();
     if (!package->Find(workbookPart)) throw Failure("不是 .xlsx 工作簿 (找不到工作簿部件 " + workbookPart + ")");
@@ -56,15 +91,22 @@ struct WorkbookFile::State {
     const auto relationships = package->Find(relationshipsPart)
                                    ? xlsx::ReadRelationships(ReadPart(relationshipsPart))
                                    : std::vector<xlsx::Relationship>{};
-    xlsx::SharedStrings strings;
     calcChainPart.clear();
+    for (const auto& relationship : relationships)
+      if (!relationship.external && xlsx::TypeIs(relationship.type, "calcChain"))
+        calcChainPart = xlsx::ResolveTarget(workbookPart, relationship.target);
+    ReportProgress(progress, "读取工作簿", [&](const std::string& name) {
+      return std::any_of(relationships.begin(), relationships.end(), [&](const xlsx::Relationship& r) {
+        return !r.external && (xlsx::TypeIs(r.type, "worksheet") || xlsx::TypeIs(r.type, "sharedStrings")) &&
+               SamePart(xlsx::ResolveTarget(workbookPart, r.target), name);
+      });
+    });
+    xlsx::SharedStrings strings;
     for (const auto& relationship : relationships) {
       if (relationship.external) continue;
       const std::string part = xlsx::ResolveTarget(workbookPart, relationship.target);
       if (xlsx::TypeIs(relationship.type, "sharedStrings")) {
         if (const auto index = package->Find(part)) strings = xlsx::ReadSharedStrings(*package->Stream(*index));
-      } else if (xlsx::TypeIs(relationship.type, "calcChain")) {
-        calcChainPart = part;
       }
     }
     std::vector<std::vector<xlsx::PendingReference>> pending;
@@ -84,6 +126,7 @@ struct WorkbookFile::State {
     }
     xlsx::ResolveReferences(book, pending);
     book.MarkClean();
+    package->OnInflate({});
   }
 
   // The changed sheet stored in `part`, if any.
@@ -93,7 +136,8 @@ struct WorkbookFile::State {
     return nullptr;
   }
 
-  void Write() {
+  void Write(const WorkbookProgress& progress) {
+    ReportProgress(progress, "保存工作簿", [&](const std::string& name) { return ChangedSheetIn(name) != nullptr; });
     AtomicFile file(path);
     xlsx::ZipWriter writer(file.Stream());
     const std::string relationshipsPart = xlsx::RelationshipsPartOf(workbookPart);
@@ -118,6 +162,7 @@ struct WorkbookFile::State {
     }
     writer.Close();
     file.Commit();
+    package->OnInflate({});
   }
 };
 
@@ -126,12 +171,12 @@ WorkbookFile::WorkbookFile(WorkbookFile&&) noexcept = default;
 WorkbookFile& WorkbookFile::operator=(WorkbookFile&&) noexcept = default;
 WorkbookFile::~WorkbookFile() = default;
 
-WorkbookFile WorkbookFile::Open(const std::string& path, WorkbookLimits limits) {
+WorkbookFile WorkbookFile::Open(const std::string& path, WorkbookLimits limits, WorkbookProgress progress) {
   auto state = std::make_unique<State>();
   state->path = path;
   state->limits = limits;
   try {
-    state->Load();
+    state->Load(progress);
   } catch (const Failure& failure) {
     throw Failure("无法打开工作簿 " + path + ": " + failure.what());
   } catch (const std::bad_alloc&) {
@@ -145,10 +190,10 @@ MemoryWorkbook& WorkbookFile::Book() { return state_->book; }
 const MemoryWorkbook& WorkbookFile::Book() const { return state_->book; }
 bool WorkbookFile::Changed() const { return state_->book.Changed(); }
 
-void WorkbookFile::Save() {
+void WorkbookFile::Save(WorkbookProgress progress) {
   if (!Changed()) return;
   try {
-    state_->Write();
+    state_->Write(progress);
   } catch (const Failure& failure) {
     throw Failure("无法保存工作簿 " + state_->path + ": " + failure.what());
   } catch (const std::bad_alloc&) {

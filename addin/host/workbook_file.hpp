@@ -10,6 +10,7 @@
 // spreadsheet program. Saving goes through a temporary file beside the
 // workbook, renamed over it at the end: a failed save leaves the old file as
 // it was.
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,12 +22,15 @@ namespace vialtrak::host {
 
 // How far a workbook may inflate when it is read; files beyond are refused.
 using WorkbookLimits = xlsx::InflateLimits;
+// Progress of reading or writing the sheets of a large workbook, in bytes of
+// XML: the same form as Host::Progress, so a host can pass it on.
+using WorkbookProgress = std::function<void(std::string_view task, int64_t done, int64_t total)>;
 
 class WorkbookFile {
  public:
   // Throws Failure, naming the file, when it is missing, not a workbook,
   // damaged, or unpacks to more than `limits` allow. The file is only read.
-  static WorkbookFile Open(const std::string& path, WorkbookLimits limits = {});
+  static WorkbookFile Open(const std::string& path, WorkbookLimits limits = {}, WorkbookProgress progress = {});
 
   WorkbookFile(WorkbookFile&&) noexcept;
   WorkbookFile& operator=(WorkbookFile&&) noexcept;
@@ -40,7 +44,7 @@ class WorkbookFile {
   bool Changed() const;
   // Writes the changed cells back into the file; nothing to do when nothing
   // changed. Throws Failure naming the file; the old file then stays as it was.
-  void Save();
+  void Save(WorkbookProgress progress = {});
 
   // Writes a whole workbook file from `bytes` (a template), atomically.
   // Unless `force`, an existing file is not replaced: that throws Failure.

@@ -2,6 +2,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 
@@ -37,6 +38,17 @@ std::string ZipReason(int code) {
   }
 }
 
+// Old binary workbooks and encrypted new ones are compound documents.
+bool IsCompoundFile(const std::string& path) {
+  static constexpr unsigned char kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+  unsigned char head[8] = {};
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return false;
+  const bool read = std::fread(head, 1, sizeof head, file) == sizeof head;
+  std::fclose(file);
+  return read && std::equal(std::begin(head), std::end(head), std::begin(kSignature));
+}
+
 std::string MiB(uint64_t bytes) { return std::to_string(bytes >> 20) + " MiB"; }
 
 }  // namespace
@@ -65,6 +77,7 @@ class ZipReader::EntryStream : public ByteSource {
       throw Failure("解压后总计超过 " + MiB(reader_.limits_.totalBytes) +
                     " 的上限, 文件可能已损坏或不是正常的工作簿");
     }
+    if (reader_.onInflate_) reader_.onInflate_(reader_.inflated_);
     return static_cast<std::size_t>(n);
   }
 
@@ -83,6 +96,9 @@ ZipReader::ZipReader(std::string path, InflateLimits limits) : path_(std::move(p
   int code = 0;
   archive_ = zip_open(path_.c_str(), ZIP_RDONLY, &code);
   if (!archive_) {
+    if (code == ZIP_ER_NOZIP && IsCompoundFile(path_)) {
+      throw Failure("这是 Excel 97-2003 (.xls) 格式或加密的工作簿, 请先在电子表格程序中另存为 .xlsx");
+    }
     if (code == ZIP_ER_OPEN || code == ZIP_ER_READ) {
       throw Failure("无法读取文件 (" + ZipReason(code) + ")");
     }
@@ -107,11 +123,17 @@ std::optional<int64_t> ZipReader::Find(std::string_view name) const {
   return index;
 }
 
+uint64_t ZipReader::DeclaredSize(int64_t index) const {
+  zip_stat_t stat;
+  if (zip_stat_index(archive_, static_cast<zip_uint64_t>(index), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE)) {
+    return 0;
+  }
+  return stat.size;
+}
+
 std::unique_ptr<ByteSource> ZipReader::Stream(int64_t index) {
   const std::string name = EntryName(index);
-  zip_stat_t stat;
-  if (zip_stat_index(archive_, static_cast<zip_uint64_t>(index), 0, &stat) == 0 &&
-      (stat.valid & ZIP_STAT_SIZE) && stat.size > limits_.entryBytes) {
+  if (DeclaredSize(index) > limits_.entryBytes) {
     throw Failure("部件 " + name + " 解压后超过 " + MiB(limits_.entryBytes) +
                   " 的上限, 文件可能已损坏或不是正常的工作簿");
   }

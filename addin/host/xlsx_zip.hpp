@@ -46,6 +46,12 @@ class ZipReader {
   // An entry as a stream of inflated bytes; throws Failure when the entry is
   // damaged or inflates beyond the limits.
   std::unique_ptr<ByteSource> Stream(int64_t index);
+  // The size entry `index` declares it inflates to (0 when unknown).
+  uint64_t DeclaredSize(int64_t index) const;
+  // Bytes inflated from all entries so far.
+  uint64_t Inflated() const { return inflated_; }
+  // Called after every chunk inflated with Inflated().
+  void OnInflate(std::function<void(uint64_t)> callback) { onInflate_ = std::move(callback); }
 
   zip* Handle() { return archive_; }
 
@@ -54,6 +60,7 @@ class ZipReader {
   std::string path_;
   InflateLimits limits_;
   uint64_t inflated_ = 0;  // bytes inflated from all entries so far
+  std::function<void(uint64_t)> onInflate_;
   zip* archive_ = nullptr;
 };
 

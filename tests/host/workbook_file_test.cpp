@@ -164,6 +164,27 @@ TEST_F(WorkbookFileTest, SavesChangedCellsAndKeepsEverythingElse) {
   EXPECT_EQ(facts["曲线要素表!B17"], "'新文本'");
 }
 
+TEST_F(WorkbookFileTest, ReportsProgressOfReadingAndWritingSheets) {
+  std::vector<std::tuple<std::string, int64_t, int64_t>> reports;
+  const auto record = [&](std::string_view task, int64_t done, int64_t total) {
+    reports.emplace_back(task, done, total);
+  };
+  auto file = WorkbookFile::Open(path, {}, record);
+  file.Book().Find("结构物计算")->Range("A1").SetValue(1.0);
+  file.Save(record);
+  for (const char* task : {"读取工作簿", "保存工作簿"}) {
+    int64_t last = 0, total = 0;
+    for (const auto& [name, done, all] : reports) {
+      if (name != task) continue;
+      EXPECT_GT(done, last) << task;
+      last = done;
+      total = all;
+    }
+    EXPECT_GT(total, 0) << task;
+    EXPECT_EQ(last, total) << task << ": the last report is the whole";
+  }
+}
+
 TEST_F(WorkbookFileTest, SavingWithoutChangesLeavesTheFileAlone) {
   const std::string before = ReadBytes(path);
   auto file = WorkbookFile::Open(path);
@@ -178,6 +199,7 @@ import sys, zipfile, os
 folder = sys.argv[1]
 open(os.path.join(folder, "text.xlsx"), "w").write("线路名称,桩号\n1,2\n")
 open(os.path.join(folder, "empty.xlsx"), "w").close()
+open(os.path.join(folder, "old.xls"), "wb").write(bytes.fromhex("D0CF11E0A1B11AE1") + bytes(504))
 with zipfile.ZipFile(os.path.join(folder, "nobook.xlsx"), "w") as z:
     z.writestr("docProps/app.xml", "<Properties/>")
 good = open(os.path.join(folder, "路线 1.xlsx"), "rb").read()
@@ -193,6 +215,7 @@ with zipfile.ZipFile(os.path.join(folder, "badsheet.xlsx"), "w", zipfile.ZIP_DEF
 )PY", dir.Path().string());
   ExpectRefused(dir / "text.xlsx", "不是有效的 .xlsx 工作簿");
   ExpectRefused(dir / "empty.xlsx", "不是有效的 .xlsx 工作簿");
+  ExpectRefused(dir / "old.xls", "另存为 .xlsx");
   ExpectRefused(dir / "nobook.xlsx", "找不到工作簿部件");
   ExpectRefused(dir / "truncated.xlsx", "无法打开工作簿");
   ExpectRefused(dir / "badsheet.xlsx", "XML");
