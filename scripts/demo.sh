@@ -1,6 +1,39 @@
 #!/usr/bin/env bash
-# The main job: build, then run the demo.
+# The main job: build everything, write a fresh workbook from the template,
+# fill in the demo road, run the commands of the command bar on it through
+# vialtrak, and show what they wrote. Everything lands in build/demo/.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root"/scripts/setup.sh "$root/build"
-echo "demo: not yet wired"
+
+vialtrak="$root/build/cli/vialtrak"
+demo="$root/build/demo"
+book="$demo/road.xlsx"
+mkdir -p "$demo"
+rm -f "$demo/163.dxf" "$demo/plan.dxf" "$demo/road.sh"
+
+step() { printf '\n== %s\n' "$1"; }
+
+step "新建工作簿并填入示范公路"
+"$vialtrak" new "$book" --force
+"$vialtrak" fill "$book" "$root/tests/data/demo/road.tsv"
+
+step "采集数据, 单点计算, 计算桩号绘制路线, 批量XYZ计算, 批量反算, 结构物计算"
+"$vialtrak" run "$book" ReloadData CalcOnePoint AutoCalcZh CalcPoints FClalpoints Clacobject
+
+step "绘制平面图, 保存数据库"
+"$vialtrak" run "$book" AutoDrawPlan CloseDateBase --file "$demo/plan.dxf" --file "$demo/road.sh"
+
+step "单点XYZ计算 (曲线要素表 A12:B17)"
+"$vialtrak" show "$book" 曲线要素表 A12:B17
+step "成果表, 前 12 行"
+"$vialtrak" show "$book" 成果表 A1:H14
+step "批量XYZ计算"
+"$vialtrak" show "$book" 批量XYZ计算 A3:J11
+step "批量反算"
+"$vialtrak" show "$book" 批量反算 A2:D7
+step "结构物计算"
+"$vialtrak" show "$book" 结构物计算 A1:H8
+
+step "写出的文件"
+ls -l "$book" "$demo/163.dxf" "$demo/plan.dxf" "$demo/road.sh"

@@ -1,0 +1,118 @@
+// `vialtrak run FILE.xlsx TAG...`: clicks on the command bar, in order, on
+// one workbook, which is saved once at the end when a cell changed.
+#include <filesystem>
+#include <ostream>
+
+#include "cli/arguments.hpp"
+#include "cli/cli_host.hpp"
+#include "cli/forms.hpp"
+#include "cli/workbook_io.hpp"
+#include "shell/addin.hpp"
+#include "shell/command_bar.hpp"
+#include "shell/command_table.hpp"
+
+namespace vialtrak::cli {
+namespace {
+
+constexpr std::string_view kHelp =
+    "用法: vialtrak run FILE.xlsx TAG [TAG ...] [--file PATH]... [--yes | --no] [--dxf PATH]\n"
+    "\n"
+    "把每个 TAG 当作命令栏上的一次点击, 依次在工作簿上运行, 最后在有单元格改变时保存一次。\n"
+    "状态栏文字、消息框和文件对话框各占标准输出的一行:\n"
+    "  状态栏: 文字          状态栏: (交还)\n"
+    "  消息框[标题]: 文字    (消息中的回车换行写作 \\r\\n, 反斜杠写作 \\\\)\n"
+    "  打开文件[标题]: 路径  另存为[标题]: 路径   (没有答案时为 (取消))\n"
+    "\n"
+    "选项:\n"
+    "  --file PATH  依次回答文件对话框(打开或另存为); 用完后对话框视为取消\n"
+    "  --yes, --no  回答\"是/否\"消息框(默认 --no)\n"
+    "  --dxf PATH   计算桩号绘制路线(AutoCalcZh)写出的图形文件; 默认为工作簿所在目录的 163.dxf\n"
+    "\n"
+    "标签: 见 vialtrak buttons, 另有 ReloadData(重新采集数据)和 ExcelbaZy。标签区分大小写。\n"
+    "一次点击失败(线路数据无法载入, 或命令出错)时, 原因写到标准错误, 其后的标签不再运行,\n"
+    "已改变的单元格照样保存。\n"
+    "\n"
+    "退出状态: 0 每次点击都把命令运行完; 1 有载入失败或命令出错; 2 命令行有误或工作簿无法读取。\n";
+
+constexpr OptionSpec kOptions[] = {{"help", false}, {"file", true}, {"yes", false}, {"no", false}, {"dxf", true}};
+
+bool IsKnownTag(std::string_view tag) {
+  if (CommandRowOf(tag) < kCommandTable.size()) return true;
+  for (const CommandBarButton& button : kCommandBar)
+    if (button.tag == tag) return true;
+  return false;
+}
+
+std::string KnownTags() {
+  std::string list;
+  for (const CommandEntry& entry : kCommandTable) list += " " + std::string(entry.tag);
+  for (const CommandBarButton& button : kCommandBar)
+    if (CommandRowOf(button.tag) == kCommandTable.size()) list += " " + std::string(button.tag);
+  return list;
+}
+
+std::string DefaultDrawingPath(const std::string& workbookPath) {
+  return (std::filesystem::absolute(workbookPath).parent_path() / "163.dxf").string();
+}
+
+// One click; false when it did not run its command to the end, the reason
+// then on stderr.
+bool Click(Addin& addin, const std::string& tag, Console& console) {
+  console.out << "点击: " << tag << std::endl;
+  try {
+    Button_Click(addin, tag);
+  } catch (const std::exception& failure) {
+    ReportError(console, tag + " 出错: " + failure.what());
+    return false;
+  } catch (...) {
+    ReportError(console, tag + " 出错: 未知的错误");
+    return false;
+  }
+  if (!addin.lastLoadFailure.empty()) {
+    ReportError(console, tag + " 没有运行, 曲线要素表的数据无法载入: " + addin.lastLoadFailure);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int RunRunForm(std::span<const std::string> args, Console& console) {
+  const Arguments parsed = ParseArguments(args, kOptions);
+  if (PrintedHelp(parsed, kHelp, console)) return kExitSuccess;
+  if (parsed.words.size() < 2) throw UsageError("run 需要工作簿和至少一个标签: vialtrak run FILE.xlsx TAG [TAG ...]");
+  if (parsed.Has("yes") && parsed.Has("no")) throw UsageError("--yes 和 --no 只能选一个");
+  if (parsed.Values("dxf").size() > 1) throw UsageError("--dxf 只能给一次");
+  const std::span<const std::string> tags(parsed.words.begin() + 1, parsed.words.end());
+  for (const std::string& tag : tags)
+    if (!IsKnownTag(tag)) throw UsageError("未知的标签: " + tag + " (可用的标签:" + KnownTags() + ")");
+
+  CliWorkbook workbook(parsed.words[0]);
+  DialogAnswers answers;
+  for (std::string& path : parsed.Values("file")) answers.files.push_back(std::move(path));
+  answers.yes = parsed.Has("yes");
+  const std::string drawingPath =
+      parsed.Has("dxf") ? parsed.Values("dxf").front() : DefaultDrawingPath(workbook.Path());
+  CliHost host(workbook.Sheets(), std::move(answers), drawingPath, console.out, console.err, console.errIsTerminal);
+  Addin addin(host);
+
+  int status = kExitSuccess;
+  for (std::size_t i = 0; i < tags.size(); ++i) {
+    if (Click(addin, tags[i], console)) continue;
+    status = kExitFailure;
+    if (i + 1 < tags.size()) {
+      std::string rest;
+      for (std::size_t j = i + 1; j < tags.size(); ++j) rest += " " + tags[j];
+      ReportError(console, "以下标签没有运行:" + rest);
+    }
+    break;
+  }
+
+  if (workbook.SaveIfChanged())
+    console.out << "已保存工作簿: " << workbook.Path() << std::endl;
+  else
+    console.out << "工作簿没有改变, 未保存" << std::endl;
+  return status;
+}
+
+}  // namespace vialtrak::cli
