@@ -57,8 +57,8 @@ Element ElementOf(const std::array<double, 12>& f) {
 }
 
 std::array<double, 13> Fields(const VerticalCurve& c) {
-  return {c.Station1,   c.Elevation1, c.Station2, c.Elevation2, c.Station3, c.Elevation3, c.BeginStation,
-          c.BeginElevation, c.EndStation, c.Radius, c.GradeIn, c.GradeOut, c.GradeChange};
+  return {c.Station1,       c.Elevation1, c.Station2, c.Elevation2, c.Station3, c.Elevation3, c.BeginStation,
+          c.BeginElevation, c.EndStation, c.Radius,   c.GradeIn,    c.GradeOut, c.GradeChange};
 }
 
 VerticalCurve CurveOf(const std::array<double, 13>& f) {

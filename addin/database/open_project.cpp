@@ -20,8 +20,11 @@ using host::CellValue;
 constexpr int32_t kLastClearedRow = 65536;
 constexpr int32_t kFirstTableRow = 3;
 
-void ShowInvalidDatabase(host::Host& host) {
-  host.MsgBox("遇上非法数据库!", host::MsgButtons::Ok, "不合法的对象");
+void ShowInvalidDatabase(host::Host& host) { host.MsgBox("遇上非法数据库!", host::MsgButtons::Ok, "不合法的对象"); }
+
+bool AnswersYesToUpgrade(host::Host& host) {
+  return host.MsgBox("发现早期数据库,是否升级?", host::MsgButtons::YesNo, std::string(kNoticeTitle)) ==
+         host::MsgAnswer::Yes;
 }
 
 void ShowTemplateMissing(host::Host& host) { host.MsgBox("该软件模板未打开!", host::MsgButtons::Ok, "发生错误"); }
@@ -104,9 +107,7 @@ host::RangeAddress BlockAddress(const TableBlock& block) {
           {kFirstTableRow + block.Rows() - 1, block.lastColumn - 'A' + 1}};
 }
 
-bool FitsSheet(const TableBlock& block) {
-  return block.Rows() <= host::kMaxRows - kFirstTableRow + 1;
-}
+bool FitsSheet(const TableBlock& block) { return block.Rows() <= host::kMaxRows - kFirstTableRow + 1; }
 
 void WriteBlock(host::Worksheet& sheet, const TableBlock& block) {
   if (block.Rows() > 0) sheet.SetBlock(BlockAddress(block), block.values);
@@ -182,11 +183,9 @@ void OpenDateBase(host::Host& host, Alignment& alignment) {
     return;
   }
 
-  if (project.version < kFormatVersion &&
-      host.MsgBox("发现早期数据库,是否升级?", host::MsgButtons::YesNo, std::string(kNoticeTitle)) ==
-          host::MsgAnswer::Yes) {
-    CloseDateBase(host, alignment);
-  }
+  // An early file is offered for rewriting in the current version, to a
+  // path the user chooses anew; the model just read is what is written.
+  if (project.version < kFormatVersion && AnswersYesToUpgrade(host)) CloseDateBase(host, alignment);
 }
 
 }  // namespace vialtrak::database

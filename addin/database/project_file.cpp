@@ -37,7 +37,8 @@ int32_t TableBytes(std::size_t records, int64_t recordBytes) {
 // The directory stores 32-bit positions: the tables must end before 2^31.
 void RequireDirectoryRoom(const Alignment& alignment) {
   const auto limit = static_cast<std::size_t>(std::numeric_limits<int32_t>::max());
-  const std::size_t records[] = {alignment.Elements.size(), alignment.VerticalCurves.size(), alignment.CrossSlopes.size()};
+  const std::size_t records[] = {alignment.Elements.size(), alignment.VerticalCurves.size(),
+                                 alignment.CrossSlopes.size()};
   const int64_t recordBytes[] = {binary::kElementRecordBytes, binary::kCurveRecordBytes, binary::kSlopeRecordBytes};
   std::size_t end = kFirstTablePosition;
   for (int i = 0; i < 3; ++i) {

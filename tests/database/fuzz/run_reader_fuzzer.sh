@@ -45,8 +45,9 @@ if [ "$stale" = yes ]; then
   mv "$fuzzer.tmp" "$fuzzer"
 fi
 
-# New inputs go to a scratch corpus, never into the repository's.
+# New inputs go to a scratch corpus, never into the repository's; a
+# crashing input is kept in the work folder.
 rm -rf "$work/corpus"
 mkdir -p "$work/corpus"
 "$fuzzer" -runs="$runs" -seed=1 -max_len=8192 -timeout=10 -rss_limit_mb=1024 -malloc_limit_mb=16 \
-  -print_final_stats=1 "$work/corpus" "$here/corpus"
+  -artifact_prefix="$work/" -print_final_stats=1 "$work/corpus" "$here/corpus"
