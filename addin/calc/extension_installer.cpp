@@ -1,0 +1,210 @@
+#include "calc/extension_installer.hpp"
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <thread>
+
+#include <com/sun/star/beans/NamedValue.hpp>
+#include <com/sun/star/bridge/UnoUrlResolver.hpp>
+#include <com/sun/star/connection/NoConnectException.hpp>
+#include <com/sun/star/deployment/ExtensionManager.hpp>
+#include <com/sun/star/deployment/XPackage.hpp>
+#include <com/sun/star/frame/Desktop.hpp>
+#include <com/sun/star/lang/DisposedException.hpp>
+#include <com/sun/star/task/XInteractionApprove.hpp>
+#include <com/sun/star/task/XInteractionHandler.hpp>
+#include <com/sun/star/ucb/XCommandEnvironment.hpp>
+#include <com/sun/star/ucb/XProgressHandler.hpp>
+#include <cppuhelper/bootstrap.hxx>
+#include <cppuhelper/implbase2.hxx>
+#include <rtl/digest.h>
+
+#include "calc/office_process.hpp"
+#include "calc/profile_location.hpp"
+#include "calc/uno_strings.hpp"
+#include "engine/failure.hpp"
+
+namespace vialtrak::calc {
+namespace {
+
+namespace uno = css::uno;
+using uno::Reference;
+
+constexpr int kConnectTimeoutMilliseconds = 90000;
+
+// Answers every question of the extension manager with yes ("replace the
+// installed version?", the licence) and shows no progress.
+class ApprovingEnvironment
+    : public cppu::WeakImplHelper2<css::ucb::XCommandEnvironment, css::task::XInteractionHandler> {
+ public:
+  Reference<css::task::XInteractionHandler> SAL_CALL getInteractionHandler() override { return this; }
+  Reference<css::ucb::XProgressHandler> SAL_CALL getProgressHandler() override { return {}; }
+  void SAL_CALL handle(const Reference<css::task::XInteractionRequest>& request) override {
+    for (const auto& continuation : request->getContinuations()) {
+      Reference<css::task::XInteractionApprove> approve(continuation, uno::UNO_QUERY);
+      if (approve.is()) {
+        approve->select();
+        return;
+      }
+    }
+  }
+};
+
+// The UNO runtime of this process, for talking to the office: started once
+// and kept for the life of the process.
+Reference<uno::XComponentContext> LocalContext(const std::string& officeProgramFolder) {
+  static const Reference<uno::XComponentContext> context = [&] {
+    // The office's own bootstrap file names its type and service registries.
+    const std::string fundamental = "vnd.sun.star.pathname:" + officeProgramFolder + "/fundamentalrc";
+    setenv("URE_BOOTSTRAP", fundamental.c_str(), 0);
+    return cppu::defaultBootstrap_InitialComponentContext();
+  }();
+  return context;
+}
+
+std::string Md5HexOfUtf16(const OUString& text) {
+  sal_uInt8 digest[RTL_DIGEST_LENGTH_MD5];
+  rtl_digest_MD5(text.getStr(), static_cast<sal_uInt32>(text.getLength()) * sizeof(sal_Unicode), digest,
+                 sizeof digest);
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string hex;
+  for (sal_uInt8 byte : digest) {
+    hex += kHex[byte >> 4];
+    hex += kHex[byte & 15];
+  }
+  return hex;
+}
+
+std::string UniquePipeName() {
+  std::random_device random;
+  return "vialtrak_register_" + std::to_string(getpid()) + "_" + std::to_string(random());
+}
+
+// The extension manager of our own headless office on the profile, for the
+// length of one task; the office terminates at the end.
+class ProfileOffice {
+ public:
+  ProfileOffice(const std::string& profileUrl, const std::string& officeProgramFolder)
+      : pipe_(UniquePipeName()), office_(officeProgramFolder, profileUrl, pipe_) {
+    const auto local = LocalContext(officeProgramFolder);
+    const auto resolver = css::bridge::UnoUrlResolver::create(local);
+    const OUString url = Ou("uno:pipe,name=" + pipe_ + ";urp;StarOffice.ComponentContext");
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kConnectTimeoutMilliseconds);
+    for (;;) {
+      try {
+        remote_.set(resolver->resolve(url), uno::UNO_QUERY_THROW);
+        break;
+      } catch (const css::connection::NoConnectException&) {
+        if (!office_.Running()) throw Failure("LibreOffice 启动后立即退出，无法安装扩展");
+        if (std::chrono::steady_clock::now() >= end) throw Failure("等待 LibreOffice 启动超时，无法安装扩展");
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      }
+    }
+    manager_ = css::deployment::ExtensionManager::get(remote_);
+  }
+
+  ~ProfileOffice() {
+    manager_.clear();
+    try {
+      css::frame::Desktop::create(remote_)->terminate();
+    } catch (const uno::Exception&) {
+      // The office may close the connection before it answers.
+    }
+    remote_.clear();
+    office_.ExpectExit();
+  }
+  ProfileOffice(const ProfileOffice&) = delete;
+  ProfileOffice& operator=(const ProfileOffice&) = delete;
+
+  // Installations of our extension in the profile.
+  std::vector<Reference<css::deployment::XPackage>> Installed() {
+    std::vector<Reference<css::deployment::XPackage>> ours;
+    const auto packages =
+        manager_->getDeployedExtensions("user", manager_->createAbortChannel(), new ApprovingEnvironment);
+    for (const auto& package : packages) {
+      if (!package.is()) continue;
+      const auto identifier = package->getIdentifier();
+      if (identifier.IsPresent && identifier.Value == OUString::createFromAscii(kExtensionIdentifier))
+        ours.push_back(package);
+    }
+    return ours;
+  }
+
+  void Add(const OUString& oxtUrl) {
+    manager_->addExtension(oxtUrl, uno::Sequence<css::beans::NamedValue>(), "user", manager_->createAbortChannel(),
+                           new ApprovingEnvironment);
+  }
+
+  void Remove(const Reference<css::deployment::XPackage>& package) {
+    manager_->removeExtension(package->getIdentifier().Value, package->getName(), "user",
+                              manager_->createAbortChannel(), new ApprovingEnvironment);
+  }
+
+ private:
+  std::string pipe_;
+  HeadlessOffice office_;
+  Reference<uno::XComponentContext> remote_;
+  Reference<css::deployment::XExtensionManager> manager_;
+};
+
+template <class Task>
+ExtensionOutcome OnIdleProfile(const std::string& profileFolder, const std::string& officeProgramFolder,
+                               Task task) {
+  const std::string profileUrl = FileUrl(profileFolder);
+  if (OfficeRunsOnProfile(profileUrl))
+    return {ExtensionResult::ProfileInUse, "澄垣线控的 LibreOffice 正在运行，扩展保持不变"};
+  try {
+    std::error_code error;
+    std::filesystem::create_directories(profileFolder, error);
+    if (error) return {ExtensionResult::Failed, "无法创建配置文件夹 " + profileFolder + ": " + error.message()};
+    ProfileOffice office(profileUrl, officeProgramFolder);
+    task(office);
+    return {};
+  } catch (const Failure& failure) {
+    return {ExtensionResult::Failed, failure.what()};
+  } catch (const uno::Exception& exception) {
+    return {ExtensionResult::Failed, "LibreOffice 扩展管理器报告错误: " + Utf8(exception.Message)};
+  }
+}
+
+}  // namespace
+
+bool OfficeRunsOnProfile(const std::string& profileUrl) {
+  const std::string socketPath = OfficeIpcSocket(Md5HexOfUtf16(Ou(profileUrl)), getuid());
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (socketPath.size() >= sizeof address.sun_path) return false;
+  socketPath.copy(address.sun_path, socketPath.size());
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  const bool answered = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  close(fd);
+  return answered;
+}
+
+ExtensionOutcome InstallExtension(const std::string& profileFolder, const std::string& oxtPath,
+                                  const std::string& officeProgramFolder) {
+  struct stat status {};
+  if (stat(oxtPath.c_str(), &status) != 0)
+    return {ExtensionResult::Failed, "找不到扩展文件 " + oxtPath};
+  return OnIdleProfile(profileFolder, officeProgramFolder, [&](ProfileOffice& office) {
+    office.Add(Ou(FileUrl(oxtPath)));
+    if (office.Installed().empty()) throw Failure("扩展安装后未出现在 LibreOffice 配置中");
+  });
+}
+
+ExtensionOutcome RemoveExtension(const std::string& profileFolder, const std::string& officeProgramFolder) {
+  return OnIdleProfile(profileFolder, officeProgramFolder, [&](ProfileOffice& office) {
+    for (const auto& package : office.Installed()) office.Remove(package);
+    if (!office.Installed().empty()) throw Failure("无法从 LibreOffice 配置中删除扩展");
+  });
+}
+
+}  // namespace vialtrak::calc
