@@ -69,18 +69,23 @@ Reference<uno::XComponentContext> LocalContext(const std::string& officeProgramF
   return context;
 }
 
-std::string Md5HexOfUtf16(const OUString& text) {
+// The office names its single-instance socket after the MD5 of the profile
+// URL in UTF-16, each byte in hex without a leading zero.
+std::string OfficeHashOf(const OUString& profileUrl) {
   sal_uInt8 digest[RTL_DIGEST_LENGTH_MD5];
-  rtl_digest_MD5(text.getStr(), static_cast<sal_uInt32>(text.getLength()) * sizeof(sal_Unicode), digest,
+  rtl_digest_MD5(profileUrl.getStr(), static_cast<sal_uInt32>(profileUrl.getLength()) * sizeof(sal_Unicode), digest,
                  sizeof digest);
   static constexpr char kHex[] = "0123456789abcdef";
   std::string hex;
   for (sal_uInt8 byte : digest) {
-    hex += kHex[byte >> 4];
+    if (byte >> 4) hex += kHex[byte >> 4];
     hex += kHex[byte & 15];
   }
   return hex;
 }
+
+// Another office answered in place of ours: the profile is in use.
+struct ProfileTaken {};
 
 std::string UniquePipeName() {
   std::random_device random;
@@ -102,10 +107,20 @@ class ProfileOffice {
         remote_.set(resolver->resolve(url), uno::UNO_QUERY_THROW);
         break;
       } catch (const css::connection::NoConnectException&) {
-        if (!office_.Running()) throw Failure("LibreOffice 启动后立即退出，无法安装扩展");
+        if (!office_.Running()) {
+          // An office that finds the profile taken hands its arguments to
+          // the one holding it and ends.
+          if (OfficeRunsOnProfile(profileUrl)) throw ProfileTaken{};
+          throw Failure("LibreOffice 启动后立即退出，无法安装扩展");
+        }
         if (std::chrono::steady_clock::now() >= end) throw Failure("等待 LibreOffice 启动超时，无法安装扩展");
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
       }
+    }
+    // Ours must be the office that answered, and it runs as long as it serves.
+    if (!office_.Running()) {
+      remote_.clear();
+      throw ProfileTaken{};
     }
     manager_ = css::deployment::ExtensionManager::get(remote_);
   }
@@ -158,8 +173,8 @@ template <class Task>
 ExtensionOutcome OnIdleProfile(const std::string& profileFolder, const std::string& officeProgramFolder,
                                Task task) {
   const std::string profileUrl = FileUrl(profileFolder);
-  if (OfficeRunsOnProfile(profileUrl))
-    return {ExtensionResult::ProfileInUse, "澄垣线控的 LibreOffice 正在运行，扩展保持不变"};
+  const ExtensionOutcome inUse{ExtensionResult::ProfileInUse, "澄垣线控的 LibreOffice 正在运行，扩展保持不变"};
+  if (OfficeRunsOnProfile(profileUrl)) return inUse;
   try {
     std::error_code error;
     std::filesystem::create_directories(profileFolder, error);
@@ -167,6 +182,8 @@ ExtensionOutcome OnIdleProfile(const std::string& profileFolder, const std::stri
     ProfileOffice office(profileUrl, officeProgramFolder);
     task(office);
     return {};
+  } catch (const ProfileTaken&) {
+    return inUse;
   } catch (const Failure& failure) {
     return {ExtensionResult::Failed, failure.what()};
   } catch (const uno::Exception& exception) {
@@ -177,7 +194,7 @@ ExtensionOutcome OnIdleProfile(const std::string& profileFolder, const std::stri
 }  // namespace
 
 bool OfficeRunsOnProfile(const std::string& profileUrl) {
-  const std::string socketPath = OfficeIpcSocket(Md5HexOfUtf16(Ou(profileUrl)), getuid());
+  const std::string socketPath = OfficeIpcSocket(OfficeHashOf(Ou(profileUrl)), getuid());
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   if (socketPath.size() >= sizeof address.sun_path) return false;

@@ -46,8 +46,8 @@ std::string FileUrl(std::string_view absolutePath) {
   return url;
 }
 
-std::string OfficeIpcSocket(std::string_view md5OfUrl, unsigned uid) {
-  return "/tmp/OSL_PIPE_" + std::to_string(uid) + "_SingleOfficeIPC_" + std::string(md5OfUrl);
+std::string OfficeIpcSocket(std::string_view urlHash, unsigned uid) {
+  return "/tmp/OSL_PIPE_" + std::to_string(uid) + "_SingleOfficeIPC_" + std::string(urlHash);
 }
 
 }  // namespace vialtrak::calc

@@ -21,8 +21,7 @@ std::string FileUrl(std::string_view absolutePath);
 
 // The local socket by which a running office answers for a profile; an
 // office that starts on a profile another office holds hands its work over
-// through it. `md5OfUrl` is the lower-case hex MD5 of the profile URL in
-// UTF-16LE.
-std::string OfficeIpcSocket(std::string_view md5OfUrl, unsigned uid);
+// through it. `urlHash` is the office's hash of the profile URL.
+std::string OfficeIpcSocket(std::string_view urlHash, unsigned uid);
 
 }  // namespace vialtrak::calc

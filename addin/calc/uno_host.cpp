@@ -85,12 +85,7 @@ UnoHost::ClickScope::ClickScope(UnoHost& host, Reference<css::frame::XFrame> fra
 
 UnoHost::ClickScope::~ClickScope() {
   if (--host_.clickDepth_ == 0) {
-    try {
-      host_.SetScreenUpdating(true);
-    } catch (const Failure&) {
-      // The document closed during the click: nothing is left to unlock.
-    }
-    host_.lockedDocument_.clear();
+    host_.UnlockDocument();
     host_.sheets_.clear();
   }
   host_.frame_ = previous_;
@@ -113,11 +108,7 @@ void UnoHost::Shutdown() noexcept {
   }
   indicator_.clear();
   indicatorFrame_.clear();
-  try {
-    if (lockedDocument_.is()) lockedDocument_->unlockControllers();
-  } catch (const uno::Exception&) {
-  }
-  lockedDocument_.clear();
+  UnlockDocument();
   sheets_.clear();
   frame_.clear();
 }
@@ -170,6 +161,16 @@ void UnoHost::SetScreenUpdating(bool on) {
     }
   } catch (const uno::Exception& e) {
     Fail("无法切换屏幕刷新", e);
+  }
+}
+
+void UnoHost::UnlockDocument() noexcept {
+  const Reference<css::frame::XModel> model = std::move(lockedDocument_);
+  lockedDocument_.clear();
+  try {
+    if (model.is()) model->unlockControllers();
+  } catch (const uno::Exception&) {
+    // The document closed during the click: nothing is left to unlock.
   }
 }
 

@@ -70,6 +70,7 @@ class UnoHost final : public host::Host {
   css::uno::Reference<css::awt::XWindowPeer> DialogParent() const;
   const css::uno::Reference<css::awt::XToolkit2>& Toolkit();
   void ResetIndicator();
+  void UnlockDocument() noexcept;
   std::string FileDialog(bool save, const std::string& initialName, const std::string& fileFilter,
                          const std::string& title);
 
