@@ -114,6 +114,15 @@ class Office:
         deployed = manager.getDeployedExtensions("user", manager.createAbortChannel(), None)
         return [p.getIdentifier().Value for p in deployed if p is not None]
 
+    def hide_first_start_dialogs(self):
+        """A first start with a window would show the tip of the day."""
+        provider = self.create("com.sun.star.configuration.ConfigurationProvider")
+        access = provider.createInstanceWithArguments(
+            "com.sun.star.configuration.ConfigurationUpdateAccess",
+            (property_value("nodepath", "/org.openoffice.Office.Common/Misc"),))
+        access.setPropertyValue("ShowTipOfTheDay", False)
+        access.commitChanges()
+
     def open(self, path, hidden=False):
         url = uno.systemPathToFileUrl(os.path.abspath(path))
         document = self.desktop.loadComponentFromURL(url, "_blank", 0, (property_value("Hidden", hidden),))
