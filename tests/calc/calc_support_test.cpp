@@ -20,6 +20,7 @@ namespace vialtrak::calc {
 namespace {
 
 struct FilterCase {
+  const char* name;
   const char* text;
   std::vector<FileFilter> filters;
 };
@@ -33,12 +34,13 @@ TEST_P(ParseFileFilterTest, GivesTitlePatternPairs) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ParseFileFilterTest,
     ::testing::Values(
-        FilterCase{"砾川弧衡数据库文件 (*.sh), *.sh", {{"砾川弧衡数据库文件 (*.sh)", "*.sh"}}},
-        FilterCase{"AutoCAD图形交换文件 (*.dxf), *.dxf", {{"AutoCAD图形交换文件 (*.dxf)", "*.dxf"}}},
-        FilterCase{"Excel (*.xls;*.xlsx),*.xls;*.xlsx, 所有文件 (*.*) ,*.*",
+        FilterCase{"Database", "砾川弧衡数据库文件 (*.sh), *.sh", {{"砾川弧衡数据库文件 (*.sh)", "*.sh"}}},
+        FilterCase{"Drawing", "AutoCAD图形交换文件 (*.dxf), *.dxf", {{"AutoCAD图形交换文件 (*.dxf)", "*.dxf"}}},
+        FilterCase{"TwoPairsWithBlanks", "Excel (*.xls;*.xlsx),*.xls;*.xlsx, 所有文件 (*.*) ,*.*",
                    {{"Excel (*.xls;*.xlsx)", "*.xls;*.xlsx"}, {"所有文件 (*.*)", "*.*"}}},
-        FilterCase{"", {{"所有文件 (*.*)", "*.*"}}},
-        FilterCase{"   ", {{"所有文件 (*.*)", "*.*"}}}));
+        FilterCase{"Empty", "", {{"所有文件 (*.*)", "*.*"}}},
+        FilterCase{"Blank", "   ", {{"所有文件 (*.*)", "*.*"}}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ParseFileFilter, RejectsADescriptionWithoutPatternOrAnEmptyPart) {
   for (const char* text : {"数据库 (*.sh)", "数据库 (*.sh), *.sh, 图形 (*.dxf)", "数据库 (*.sh), ", " , *.sh"})
