@@ -10,9 +10,10 @@ namespace vialtrak {
 // Converts `station` (user stationing) to the continuous station in place and
 // answers the index of the first element holding it, or -1.
 int32_t FindElement(const Alignment& alignment, double& station);
-// Checks whether the element and vertical-curve stations ascend and records
-// the answer in alignment.Search, so that FindElement and FindVerticalCurve
-// may bisect; their answers stay those of a scan from the first row.
+// Checks whether the element and vertical-curve stations ascend and, where
+// they do, records a grid over them in alignment.Search, so that FindElement
+// and FindVerticalCurve find rows without scanning; their answers stay those
+// of a scan from the first row. LoadAlignment calls it.
 void IndexForSearch(Alignment& alignment);
 Point3 PointAtStation(const Alignment& alignment, const Element& element, double station,
                       double elevationStation, double heightOffset);

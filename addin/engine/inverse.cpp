@@ -4,9 +4,9 @@
 #include <span>
 
 #include "engine/angles.hpp"
-#include "engine/station_search.hpp"
 #include "engine/geometry.hpp"
 #include "engine/plane_point.hpp"
+#include "engine/station_search.hpp"
 
 namespace vialtrak {
 
