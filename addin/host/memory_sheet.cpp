@@ -119,10 +119,14 @@ void MemoryWorksheet::Load(CellAddress cell, CellValue value) {
 
 void MemoryWorksheet::LoadRow(int32_t row, const std::vector<std::pair<int32_t, CellValue>>& cells) {
   if (cells.empty()) return;
-  CheckAddress({row, cells.back().first});
+  int32_t lastColumn = 0;
+  for (const auto& cell : cells) {
+    CheckAddress({row, cell.first});
+    lastColumn = std::max(lastColumn, cell.first);  // a damaged file may not keep the order
+  }
   if (row > RowCount()) rows_.resize(static_cast<std::size_t>(row));
   auto& slots = rows_[static_cast<std::size_t>(row - 1)];
-  const auto width = std::max(slots.size(), static_cast<std::size_t>(cells.back().first));
+  const auto width = std::max(slots.size(), static_cast<std::size_t>(lastColumn));
   if (slots.capacity() < width) {
     std::vector<Slot> exact;
     exact.reserve(width);  // exactly the row's width: no slack per row
@@ -130,10 +134,7 @@ void MemoryWorksheet::LoadRow(int32_t row, const std::vector<std::pair<int32_t, 
     slots.swap(exact);
   }
   slots.resize(width, kEmpty);
-  for (const auto& [column, value] : cells) {
-    CheckAddress({row, column});
-    Store(slots[static_cast<std::size_t>(column - 1)], value);
-  }
+  for (const auto& [column, value] : cells) Store(slots[static_cast<std::size_t>(column - 1)], value);
 }
 
 void MemoryWorksheet::ReserveRows(int32_t rows) {

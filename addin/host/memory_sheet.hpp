@@ -38,7 +38,7 @@ class MemoryWorksheet : public Worksheet {
   void MarkClean() { changed_.clear(); }
 
   // Set a cell, or a whole row, without counting it as a change (used while
-  // a file is read). LoadRow takes (column, value) pairs by increasing column.
+  // a file is read). LoadRow takes (column, value) pairs.
   void Load(CellAddress cell, CellValue value);
   void LoadRow(int32_t row, const std::vector<std::pair<int32_t, CellValue>>& cells);
   // Room for that many rows, when a file says how many it holds.

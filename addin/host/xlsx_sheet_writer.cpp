@@ -26,7 +26,7 @@ bool IsErrorName(std::string_view name) {
   return std::find(kNames.begin(), kNames.end(), name) != kNames.end();
 }
 
-std::optional<int32_t> RowNumber(std::string_view text) {
+std::optional<int32_t> Position(std::string_view text) {
   int64_t value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < 1 || value > kMaxRows) {
@@ -155,10 +155,18 @@ void SheetRewriter::StepPrefix() {
     phase_ = Phase::Suffix;
     return;
   }
+  if (depth_ == 2 && token.Opens("col")) NoteColumnStyle(token.raw);
   output_ += token.raw;
   if (token.kind == XmlToken::Kind::Start) ++depth_;
   if (token.kind == XmlToken::Kind::End) --depth_;
   Advance();
+}
+
+void SheetRewriter::NoteColumnStyle(std::string_view colTag) {
+  const auto style = Attribute(colTag, "style");
+  const auto first = Position(Attribute(colTag, "min").value_or(""));
+  const auto last = Position(Attribute(colTag, "max").value_or(""));
+  if (style && first && last) columnStyles_.push_back({*first, *last, std::string(*style)});
 }
 
 void SheetRewriter::StepRows() {
@@ -176,7 +184,7 @@ void SheetRewriter::StepRows() {
     return;
   }
   const auto r = Attribute(token.raw, "r");
-  const auto row = r ? RowNumber(*r) : std::optional<int32_t>(lastRow_ + 1);
+  const auto row = r ? Position(*r) : std::optional<int32_t>(lastRow_ + 1);
   if (!row) throw Failure("工作表\"" + sheet_.Name() + "\"的行号 \"" + std::string(*r) + "\" 无效");
   if (nextChanged_ < changed_.size() && changed_[nextChanged_].row < *row) {
     WriteNewRows(*row);  // rows that are new come before this one
@@ -236,6 +244,8 @@ void SheetRewriter::CopyRow(int32_t row) {
 void SheetRewriter::RewriteRow(int32_t row) {
   const XmlToken& start = Current();
   output_ += RowStartTag(start.raw, row);
+  const std::string_view customFormat = Attribute(start.raw, "customFormat").value_or("");
+  rowStyle_ = customFormat == "1" || customFormat == "true" ? Attribute(start.raw, "s").value_or("") : "";
   const std::string end = "</" + std::string(start.name) + ">";
   const bool empty = start.kind == XmlToken::Kind::Empty;
   const std::size_t rowEnd = EndOfRow(nextChanged_);
@@ -254,7 +264,7 @@ void SheetRewriter::RewriteRow(int32_t row) {
     }
     ReadCell(row);
     while (nextChanged_ < rowEnd && changed_[nextChanged_].column < cell_.column) {
-      WriteCell(changed_[nextChanged_++], "");
+      WriteNewCell(changed_[nextChanged_++]);
     }
     if (nextChanged_ < rowEnd && changed_[nextChanged_].column == cell_.column) {
       if (!cell_.sharedIndex.empty()) orphaned_.insert(cell_.sharedIndex);
@@ -265,6 +275,7 @@ void SheetRewriter::RewriteRow(int32_t row) {
   }
   WriteRowCells(rowEnd);
   output_ += end;
+  rowStyle_.clear();
 }
 
 void SheetRewriter::ReadCell(int32_t row) {
@@ -351,7 +362,15 @@ void SheetRewriter::WriteNewRows(int32_t beforeRow) {
 }
 
 void SheetRewriter::WriteRowCells(std::size_t end) {
-  while (nextChanged_ < end) WriteCell(changed_[nextChanged_++], "");
+  while (nextChanged_ < end) WriteNewCell(changed_[nextChanged_++]);
+}
+
+void SheetRewriter::WriteNewCell(CellAddress cell) {
+  if (sheet_.Get(cell).kind == CellValue::Kind::Empty) return;
+  std::string_view style = rowStyle_;
+  for (const auto& column : columnStyles_)
+    if (style.empty() && cell.column >= column.first && cell.column <= column.last) style = column.style;
+  WriteCell(cell, style);
 }
 
 void SheetRewriter::WriteCell(CellAddress cell, std::string_view style) {

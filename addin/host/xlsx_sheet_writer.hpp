@@ -5,9 +5,10 @@
 // column widths, page setup).
 //
 // A changed cell keeps its style (s=) and loses whatever else it held: its
-// formula, its old value and type. Texts are written as inline strings. A
-// cell cleared to blank disappears, or stays as a blank cell when it has a
-// style, as clearing contents leaves formats in place.
+// formula, its old value and type. A new cell takes the style of its row or
+// column, as a value typed into a formatted row or column does. Texts are
+// written as inline strings. A cell cleared to blank disappears, or stays as
+// a blank cell when it has a style, as clearing contents leaves formats.
 #include <map>
 #include <memory>
 #include <set>
@@ -46,7 +47,10 @@ class SheetRewriter : public ByteSource {
   void ReadCell(int32_t row);
   void WriteNewRows(int32_t beforeRow);
   void WriteRowCells(std::size_t end);
+  // A cell of the original, with its style, or a new cell.
   void WriteCell(CellAddress cell, std::string_view style);
+  void WriteNewCell(CellAddress cell);
+  void NoteColumnStyle(std::string_view colTag);
   std::string RowStartTag(std::string_view raw, int32_t row) const;
   std::size_t EndOfRow(std::size_t from) const;
 
@@ -63,6 +67,12 @@ class SheetRewriter : public ByteSource {
   Phase phase_ = Phase::Prefix;
   int depth_ = 0;
   std::string prefix_;  // namespace prefix of the sheet's elements ("x:")
+  struct ColumnStyle {
+    int32_t first, last;
+    std::string style;
+  };
+  std::vector<ColumnStyle> columnStyles_;  // from <cols>
+  std::string rowStyle_;                   // of the row being rewritten, when it has one
   int32_t lastRow_ = 0;
   int32_t lastColumn_ = 0;
   OriginalCell cell_;

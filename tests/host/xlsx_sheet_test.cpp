@@ -69,11 +69,14 @@ TEST(ReadWorksheet, RowsAndCellsWithoutNumbersCountOnAndPrefixesDoNotMatter) {
       "<x:worksheet xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><x:sheetData>"
       "<x:row r=\"3\"><x:c><x:v>1</x:v></x:c><x:c><x:v>2</x:v></x:c><x:c r=\"E3\"><x:v>5</x:v></x:c>"
       "<x:c><x:v>6</x:v></x:c></x:row><x:row><x:c><x:v>7</x:v></x:c></x:row>"
+      "<x:row r=\"9\"><x:c r=\"C9\"><x:v>3</x:v></x:c><x:c r=\"A9\"><x:v>1</x:v></x:c></x:row>"
       "</x:sheetData></x:worksheet>");
   const MemoryWorksheet& sheet = *book.Sheets()[0];
   EXPECT_EQ(sheet.RowValues(3), (std::vector<CellValue>{CellValue::Of(1.0), CellValue::Of(2.0), {},
                                                         {}, CellValue::Of(5.0), CellValue::Of(6.0)}));
   EXPECT_EQ(sheet.Get({4, 1}), CellValue::Of(7.0));
+  EXPECT_EQ(sheet.RowValues(9), (std::vector<CellValue>{CellValue::Of(1.0), {}, CellValue::Of(3.0)}))
+      << "cells out of order";
 }
 
 TEST(ReadWorksheet, FormulasWithoutCachedValues) {
@@ -163,6 +166,20 @@ TEST(SheetRewriter, WritesChangedCellsInPlaceAndInOrder) {
       "<row r=\"9\"><c r=\"AD9\" t=\"inlineStr\"><is><t xml:space=\"preserve\">=SUM(A1)</t></is></c></row>",
       "<dimension ref=\"A1:AD9\"/>");
   EXPECT_EQ(out, expected);
+}
+
+TEST(SheetRewriter, NewCellsTakeTheStyleOfTheirRowOrColumn) {
+  const std::string xml = Sheet("<row r=\"2\" s=\"9\" customFormat=\"1\"><c r=\"A2\"><v>1</v></c></row>",
+                                "<cols><col min=\"2\" max=\"3\" width=\"9\" style=\"7\"/></cols>");
+  const std::string out = Changed(xml, [](MemoryWorksheet& sheet) {
+    sheet.Set({2, 2}, CellValue::Of(2.0));  // the row's style before the column's
+    sheet.Set({3, 3}, CellValue::Of(3.0));  // the column's style
+    sheet.Set({3, 5}, CellValue::Of(5.0));  // no style
+  });
+  EXPECT_EQ(out, Sheet("<row r=\"2\" s=\"9\" customFormat=\"1\"><c r=\"A2\"><v>1</v></c>"
+                       "<c r=\"B2\" s=\"9\"><v>2</v></c></row>"
+                       "<row r=\"3\"><c r=\"C3\" s=\"7\"><v>3</v></c><c r=\"E3\"><v>5</v></c></row>",
+                       "<cols><col min=\"2\" max=\"3\" width=\"9\" style=\"7\"/></cols>"));
 }
 
 TEST(SheetRewriter, KeepsPrefixesAndNumbersRowsAndCellsThatHadNone) {
