@@ -40,8 +40,8 @@ soffice --headless "-env:UserInstallation=file://$profile" --convert-to xlsx --o
 status=0
 for kind in points inverse; do
   case $kind in
-    points) tag=CalcPoints title="batch XYZ (CalcPoints)" ;;
-    inverse) tag=FClalpoints title="batch inverse (FClalpoints)" ;;
+    points) tag=CalcPoints title="batch XYZ (CalcPoints)" sheet=批量XYZ计算 last="D$((rows + 3)):J$((rows + 3))" ;;
+    inverse) tag=FClalpoints title="batch inverse (FClalpoints)" sheet=批量反算 last="C$((rows + 2)):D$((rows + 2))" ;;
   esac
   input=$work/$kind.xlsx
   echo "== $title: generating $rows rows" >&2
@@ -53,11 +53,20 @@ for kind in points inverse; do
 
   cp "$input" "$work/run-$kind.xlsx"
   measure "vialtrak-$kind" "$vialtrak" run "$work/run-$kind.xlsx" "$tag"
-  if grep -q "msgbox" "$work/vialtrak-$kind.err" "$work/vialtrak-$kind.out" 2>/dev/null; then
-    echo "$title reported a message:" >&2
-    grep "msgbox" "$work/vialtrak-$kind.err" "$work/vialtrak-$kind.out" >&2 || true
+  # A message box (one line of standard output) means the command failed.
+  if grep -q "^消息框" "$work/vialtrak-$kind.out"; then
+    echo "$title showed a message:" >&2
+    grep "^消息框" "$work/vialtrak-$kind.out" >&2
     status=1
   fi
+
+  # The last row must hold results: a number that is not the -1 of a missing value.
+  result=$("$vialtrak" show "$work/run-$kind.xlsx" "$sheet" "$last")
+  if ! [[ $result =~ ^[0-9] ]]; then
+    echo "$title: no result in the last row ($last): '$result'" >&2
+    status=1
+  fi
+  rm -f "$work/run-$kind.xlsx" "$work/lo/$kind.xlsx"
 
   time_ratio=$(ratio "$seconds" "$lo_seconds")
   memory=$(mebibytes "$kilobytes")
