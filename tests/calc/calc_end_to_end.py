@@ -248,6 +248,17 @@ class ClickTest(unittest.TestCase):
         self.assertIsNone(self.book.value(CURVE, "B13"), "ranges before the failure stay cleared")
 
 
+    def test_11_a_formula_error_in_an_input_fails_the_load(self):
+        # Calc gives no value for an error cell; the host reads its name.
+        self.book.cell(CURVE, "B3").setFormula("=1/0")
+        try:
+            _, lines = self.click("ReloadData")
+        finally:
+            self.book.put(CURVE, "B3", X0)
+        self.assertEqual(status_and_boxes(lines), ["msgbox[%s]: 采集数据失败" % calc_office.APP_TITLE,
+                                                   "status: False"])
+
+
 class RegistrationTest(unittest.TestCase):
     """The add-in's installation in the running office's profile."""
 
