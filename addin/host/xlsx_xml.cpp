@@ -168,6 +168,14 @@ bool XmlScanner::Next(XmlToken& token) {
     pos_ = 0;
   }
   if (pos_ >= buffer_.size() && !Fill()) return false;
+  if (Offset() == 0) {
+    while (buffer_.size() < 2 && Fill()) {
+    }
+    const std::string_view mark = std::string_view(buffer_).substr(0, 2);
+    if (mark == "\xFF\xFE" || mark == "\xFE\xFF") {
+      throw Failure("不支持 UTF-16 编码的 XML 部件");  // read as bytes it would look empty
+    }
+  }
   const std::size_t start = pos_;
   auto finish = [&](XmlToken::Kind kind, std::size_t end, std::size_t nameFrom) {
     token.kind = kind;

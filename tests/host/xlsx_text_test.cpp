@@ -56,6 +56,7 @@ TEST(XmlScanner, HandsOutTokensAcrossChunkBoundaries) {
 TEST(XmlScanner, RefusesATagThatNeverEnds) {
   EXPECT_THROW(Scan("<row r=\"1\"><c r=\"A1"), Failure);
   EXPECT_THROW(Scan("<a><!-- open"), Failure);
+  EXPECT_THROW(Scan(std::string("\xFF\xFE<\0a\0/\0>\0", 10)), Failure) << "UTF-16 is refused, not read as nothing";
 }
 
 TEST(XmlAttributes, FindRemoveAndAdd) {
