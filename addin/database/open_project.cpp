@@ -10,6 +10,7 @@
 #include "database/project_commands.hpp"
 #include "database/project_file.hpp"
 #include "engine/angles.hpp"
+#include "engine/geometry.hpp"
 
 namespace vialtrak::database {
 namespace {
@@ -176,6 +177,7 @@ void OpenDateBase(host::Host& host, Alignment& alignment) {
   }
 
   alignment = project.alignment;
+  IndexForSearch(alignment);  // a copy starts without the search index
   try {
     FillSheet(host, *sheet, project, tables);
   } catch (const std::exception&) {

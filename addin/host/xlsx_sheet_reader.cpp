@@ -196,6 +196,10 @@ class WorksheetReader {
     const std::string_view type = cell_.type;
     if (cell_.hasFormula) {
       const std::string formula = FormulaText();
+      // A plain reference reads as the cell it names even when a value is
+      // cached: this host calculates nothing, so a cached value goes stale as
+      // soon as the named cell changes (the template's D4 = D3).
+      if (PlainReference(formula)) return Uncached(formula);
       const bool numeric = type.empty() || type == "n";
       if (!cell_.hasValue || (numeric && cell_.value.empty())) return Uncached(formula);
     }

@@ -97,6 +97,15 @@ TEST(ReadWorksheet, FormulasWithoutCachedValues) {
   EXPECT_EQ(sheet.Get({3, 13}), CellValue::ErrorOf("#REF!"));
 }
 
+TEST(ReadWorksheet, APlainReferenceReadsTheNamedCellNotItsStaleCachedValue) {
+  // D4 = D3 on the structure sheet: the cached 6 is stale once F3 holds 8.
+  const auto book = Read(Sheet("<row r=\"3\"><c r=\"F3\"><v>8</v></c><c r=\"H3\"><f>F3</f><v>6</v></c>"
+                               "<c r=\"I3\"><f>F3*2</f><v>12</v></c></row>"));
+  const MemoryWorksheet& sheet = *book.Sheets()[0];
+  EXPECT_EQ(sheet.Get({3, 8}), CellValue::Of(8.0));
+  EXPECT_EQ(sheet.Get({3, 9}), CellValue::Of(12.0)) << "other formulas keep their cached value";
+}
+
 TEST(ReadWorksheet, DamagedValuesNameTheCell) {
   struct Case {
     const char* row;
