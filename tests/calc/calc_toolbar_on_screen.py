@@ -7,6 +7,8 @@ look at (calc_toolbar.png in the build folder), and opens the notes window:
 one window, captioned "notepad", client area 339 x 331, kept above Calc's
 window (owned by it) until a middle click makes it an ordinary window.
 """
+import ctypes
+import ctypes.util
 import os
 import shutil
 import subprocess
@@ -53,6 +55,41 @@ def client_size(window):
     _, out = x_tool("xwininfo", "-id", window)
     values = dict(line.strip().split(": ", 1) for line in out.splitlines() if ": " in line)
     return int(values["Width"]), int(values["Height"])
+
+
+class ClientMessage(ctypes.Structure):
+    """Xlib's XClientMessageEvent, padded to the size of an XEvent."""
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5), ("pad", ctypes.c_long * 12)]
+
+
+def ask_to_close(window):
+    """Sends WM_DELETE_WINDOW, as a window manager's close button does."""
+    xlib = ctypes.CDLL(ctypes.util.find_library("X11"))
+    xlib.XOpenDisplay.restype = ctypes.c_void_p
+    xlib.XInternAtom.restype = ctypes.c_ulong
+    xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    xlib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+    xlib.XFlush.argtypes = xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = xlib.XOpenDisplay(DISPLAY.encode())
+    event = ClientMessage(type=33, send_event=1, display=display, window=int(window),
+                          message_type=xlib.XInternAtom(display, b"WM_PROTOCOLS", 0), format=32)
+    event.data[0] = xlib.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+    xlib.XSendEvent(display, int(window), 0, 0, ctypes.byref(event))
+    xlib.XFlush(display)
+    xlib.XCloseDisplay(display)
+
+
+def notepad_text():
+    """The text of the notes window, read through the office's accessibility:
+    the window's one child is the text field, which Calc names by its text."""
+    toolkit = OFFICE.create("com.sun.star.awt.Toolkit")
+    for i in range(toolkit.getTopWindowCount()):
+        context = toolkit.getTopWindow(i).getAccessibleContext()
+        if context.getAccessibleName() == "notepad" and context.getAccessibleChildCount() == 1:
+            return context.getAccessibleChild(0).getAccessibleContext().getAccessibleName()
+    return None
 
 
 class ToolbarOnScreenTest(unittest.TestCase):
@@ -105,6 +142,23 @@ class ToolbarOnScreenTest(unittest.TestCase):
         x_tool("xdotool", "mousemove", "--window", again[0], "100", "100", "click", "1")
         time.sleep(1)
         self.assertEqual([w for w in notepad_windows() if owned(w)], again, "a left click changes nothing")
+
+    def test_3_closing_the_notepad_hides_it_and_keeps_its_text(self):
+        self.book.click("StartNotepad")
+        window = wait_for(notepad_windows)[0]
+        x_tool("xdotool", "mousemove", "--window", window, "50", "50", "click", "1")
+        x_tool("xdotool", "type", "--delay", "20", "K12+500 left kerb")
+        self.assertEqual(wait_for(lambda: notepad_text() == "K12+500 left kerb"), True)
+        ask_to_close(window)
+        self.assertEqual(wait_for(lambda: not notepad_windows()), True, "closing hides the window")
+        self.assertEqual(notepad_text(), "K12+500 left kerb", "hidden, not destroyed")
+        self.book.click("StartNotepad")
+        self.assertEqual(wait_for(notepad_windows), [window], "the same window comes back")
+        self.assertEqual(notepad_text(), "K12+500 left kerb")
+        # A middle click rebuilds the window as an ordinary one, text and all.
+        x_tool("xdotool", "mousemove", "--window", window, "100", "100", "click", "2")
+        self.assertEqual(len(wait_for(lambda: [w for w in notepad_windows() if not owned(w)])), 1)
+        self.assertEqual(notepad_text(), "K12+500 left kerb")
 
 
 def start_xvfb():
