@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -27,10 +26,15 @@ std::string ReadFile(const fs::path& path) {
 
 // The values of the string properties called `name`, in file order.
 std::vector<std::string> PropValues(const std::string& xml, const std::string& name) {
-  const std::regex prop("<prop oor:name=\"" + name + "\" oor:type=\"xs:string\"><value>([^<]*)</value></prop>");
+  const std::string open = "<prop oor:name=\"" + name + "\" oor:type=\"xs:string\"><value>";
+  const std::string close = "</value></prop>";
   std::vector<std::string> values;
-  for (auto it = std::sregex_iterator(xml.begin(), xml.end(), prop); it != std::sregex_iterator(); ++it)
-    values.push_back((*it)[1]);
+  for (auto at = xml.find(open); at != std::string::npos; at = xml.find(open, at)) {
+    at += open.size();
+    const auto end = xml.find(close, at);
+    if (end == std::string::npos) break;
+    values.push_back(xml.substr(at, end - at));
+  }
   return values;
 }
 
