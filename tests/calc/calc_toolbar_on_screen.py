@@ -122,9 +122,23 @@ class ToolbarOnScreenTest(unittest.TestCase):
         self.assertEqual(code, 0)
         print("screenshot:", screenshot)
 
+    def click_toolbar_button(self, caption):
+        """Clicks the button on the screen, as the user does."""
+        element = self.book.frame.LayoutManager.getElement(calc_office.TOOLBAR)
+        context = element.RealInterface.getAccessibleContext()
+        for i in range(context.getAccessibleChildCount()):
+            button = context.getAccessibleChild(i).getAccessibleContext()
+            if button.getAccessibleName() == caption:
+                where, size = button.getLocationOnScreen(), button.getSize()
+                x_tool("xdotool", "mousemove", str(where.X + size.Width // 2), str(where.Y + size.Height // 2),
+                       "click", "1")
+                return
+        self.fail("no button " + caption)
+
     def test_2_notepad_is_one_owned_window_that_a_middle_click_frees(self):
-        self.book.click("StartNotepad")
+        self.click_toolbar_button("记事本")
         windows = wait_for(notepad_windows)
+        time.sleep(2.5)  # the click's hold; the driver's own clicks come after it
         self.assertEqual(len(windows), 1)
         window = windows[0]
         self.assertEqual(client_size(window), (339, 331))
