@@ -148,6 +148,7 @@ class ClickTest(unittest.TestCase):
     def test_04_structure_setout_with_the_templates_formula(self):
         for address, value in {"B2": S0 + 50, "D2": 90.0, "F2": 90.0, "B3": -25.0, "D3": 25.0, "F3": 6.0}.items():
             self.book.put(STRUCTURE, address, value)
+        self.book.put(STRUCTURE, "B7", "旧标注")
         _, lines = self.click("Clacobject")
         self.assertTimedCommand(lines, ["[1/2]计算数据和处理数据过程,需要花费0到2分钟时间,请等待......"],
                                 "[2/2]计算完成,用时(")
@@ -158,6 +159,11 @@ class ClickTest(unittest.TestCase):
                     "C8": X0 + 44, "D8": Y0 - 25, "E8": X0 + 44, "F8": Y0, "G8": X0 + 44, "H8": Y0 + 25}
         for address, value in expected.items():
             self.assertNumber(STRUCTURE, address, value, places=9)
+        # Labels are written as texts, a cleared label leaves its cell blank.
+        self.assertEqual(self.book.cell(STRUCTURE, "B6").getType().value, "TEXT")
+        self.assertEqual(self.book.value(STRUCTURE, "B6"), "D3=6")
+        self.assertEqual(self.book.value(STRUCTURE, "C5"), "D1=-25(X/Y)")
+        self.assertIsNone(self.book.value(STRUCTURE, "B7"))
 
     def test_05_route_table_and_drawing_beside_the_saved_document(self):
         saved = os.path.join(self.folder, "已保存.xlsx")
