@@ -10,6 +10,7 @@
 #include "exeshell/launcher_window.hpp"
 #include "exeshell/libreoffice_calc.hpp"
 #include "exeshell/road_data_file.hpp"
+#include "exeshell/qt_leak_suppressions.hpp"
 #include "exeshell/single_instance.hpp"
 #include "template/template_workbook.hpp"
 

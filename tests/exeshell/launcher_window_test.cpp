@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "exeshell/launcher_texts.hpp"
+#include "exeshell/qt_leak_suppressions.hpp"
 #include "launcher_fakes.hpp"
 #include "wait_for.hpp"
 
