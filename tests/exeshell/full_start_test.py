@@ -154,13 +154,20 @@ def office_desktop(sandbox):
     return context.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", context)
 
 
-def road_data_document(desktop):
+def road_data_documents(desktop):
+    found = []
     documents = desktop.getComponents().createEnumeration()
     while documents.hasMoreElements():
         document = documents.nextElement()
         if document.getURL().endswith("/RoadData"):
-            return document
-    return None
+            found.append(document)
+    return found
+
+
+def check_toolbar(document):
+    layout = document.getCurrentController().getFrame().LayoutManager
+    wait_for("the add-in's toolbar", lambda: layout.getElement(TOOLBAR) is not None, 30)
+    assert layout.isElementVisible(TOOLBAR), "the toolbar is hidden"
 
 
 def check_full_start(sandbox, launcher):
@@ -169,12 +176,16 @@ def check_full_start(sandbox, launcher):
     time.sleep(0.5)
     screenshot(sandbox, "launcher.png")
 
-    # "开始" lies at 16, 256 and is 121 × 33 pixels.
-    sandbox.run("xdotool", "mousemove", "--window", window, "76", "272", "click", "1")
-    wait_for("Calc's window", lambda: find_window(sandbox, CALC_WINDOW), 300)
+    def click_start():
+        # Raised first: Calc's window covers the launcher after a start.
+        sandbox.run("xdotool", "windowraise", window)
+        # "开始" lies at 16, 256 and is 121 × 33 pixels.
+        sandbox.run("xdotool", "mousemove", "--window", window, "76", "272", "click", "1")
 
     copies = lambda: [os.path.join(folder, name) for folder, _, names in os.walk(sandbox.path("tmp"))
                       for name in names if name == "RoadData"]
+    click_start()
+    wait_for("Calc's window", lambda: find_window(sandbox, CALC_WINDOW), 300)
     wait_for("the copy to be deleted", lambda: not copies(), 30)
     # Longer than the remaining ticks and the unregistration: Calc is the
     # user's from here on and must outlive both.
@@ -183,15 +194,19 @@ def check_full_start(sandbox, launcher):
     assert sandbox.offices(), "the office ended after the launcher let it go"
 
     desktop = office_desktop(sandbox)
-    document = road_data_document(desktop)
-    assert document is not None, "no document RoadData in Calc"
-    sheets = document.getSheets().getElementNames()
+    documents = road_data_documents(desktop)
+    assert len(documents) == 1, "%d documents RoadData in Calc" % len(documents)
+    sheets = documents[0].getSheets().getElementNames()
     assert "曲线要素表" in sheets, "the template is not open: %s" % (sheets,)
-    layout = document.getCurrentController().getFrame().LayoutManager
-    wait_for("the add-in's toolbar", lambda: layout.getElement(TOOLBAR) is not None, 30)
-    assert layout.isElementVisible(TOOLBAR), "the toolbar is hidden"
+    check_toolbar(documents[0])
     time.sleep(1)
     screenshot(sandbox, "calc.png")
+
+    # Starting again opens a second workbook the same way, beside the first.
+    click_start()
+    wait_for("a second workbook", lambda: len(road_data_documents(desktop)) == 2, 300)
+    wait_for("the second copy to be deleted", lambda: not copies(), 30)
+    check_toolbar(road_data_documents(desktop)[1])
 
     assert not os.path.exists(sandbox.path("home", ".config", "libreoffice")), \
         "the user's own LibreOffice profile was touched"
