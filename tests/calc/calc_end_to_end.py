@@ -282,7 +282,7 @@ class RegistrationTest(unittest.TestCase):
 
 class ToolbarTest(unittest.TestCase):
     def test_the_toolbar_has_the_eighteen_buttons_and_six_separators(self):
-        book = OFFICE.open(OPTIONS.template, hidden=False)
+        book = OFFICE.open_copy(OPTIONS.template, hidden=False)
         try:
             element = book.frame.LayoutManager.getElement(calc_office.TOOLBAR)
             self.assertIsNotNone(element)

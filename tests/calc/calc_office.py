@@ -7,6 +7,7 @@ the launcher does it: by calling the library's registration entry.
 """
 import argparse
 import os
+import shutil
 import signal
 import subprocess
 import tempfile
@@ -122,6 +123,14 @@ class Office:
             (property_value("nodepath", "/org.openoffice.Office.Common/Misc"),))
         access.setPropertyValue("ShowTipOfTheDay", False)
         access.commitChanges()
+
+    def open_copy(self, path, hidden=False):
+        """Opens a copy in a folder of its own, so that the office's lock file
+        never lands beside the build's template, even when a run is killed."""
+        folder = tempfile.mkdtemp(prefix="vialtrak-book-")
+        copy = os.path.join(folder, os.path.basename(path))
+        shutil.copy(path, copy)
+        return self.open(copy, hidden)
 
     def open(self, path, hidden=False):
         url = uno.systemPathToFileUrl(os.path.abspath(path))

@@ -95,7 +95,7 @@ def notepad_text():
 class ToolbarOnScreenTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.book = OFFICE.open(OPTIONS.template)
+        cls.book = OFFICE.open_copy(OPTIONS.template)
 
     @classmethod
     def tearDownClass(cls):
