@@ -19,7 +19,7 @@ std::string profileUrl;
 std::string lastMessage;
 
 // The folder this library was loaded from: the extension lies beside it.
-std::string LibraryFolder() {
+[[maybe_unused]] std::string LibraryFolder() {
   Dl_info info{};
   if (dladdr(reinterpret_cast<void*>(&DonRegisterServer), &info) == 0 || !info.dli_fname) return ".";
   std::string path = info.dli_fname;
