@@ -16,21 +16,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/vialtrak-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 profile=$work/lo-profile
 
-# measure NAME COMMAND...: runs the command under GNU time; sets seconds and
-# kilobytes (peak resident memory), keeps its error output in $work/NAME.err.
-measure() {
-  local name=$1
-  shift
-  if ! /usr/bin/time -f "%e %M" -o "$work/$name.time" "$@" >"$work/$name.out" 2>"$work/$name.err"; then
-    echo "$name failed:" >&2
-    tail -n 20 "$work/$name.err" >&2
-    exit 1
-  fi
-  read -r seconds kilobytes <"$work/$name.time"
-}
-
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
-mebibytes() { awk -v k="$1" 'BEGIN { printf "%.0f", k / 1024 }'; }
+. "$(dirname "$0")/../measure.sh"
 
 # LibreOffice creates its user profile on the first start; do that outside the timing.
 "$generator" points 10 "$work/warmup.xlsx"
