@@ -10,6 +10,7 @@
 #include "commands/run_support.hpp"
 #include "engine/angles.hpp"
 #include "engine/inverse.hpp"
+#include "shell/template_layout.hpp"
 
 namespace vialtrak::commands {
 namespace {
@@ -70,7 +71,7 @@ void BatchInverse(host::Host& host, const Alignment& alignment) {
     // A click dispatched while control is with the host may load another
     // alignment; this run keeps the one it started with.
     const Alignment model = alignment;
-    host::Worksheet& sheet = host.Worksheets("批量反算");
+    host::Worksheet& sheet = host.Worksheets(kBatchInverseSheet);
     const std::vector<Point3> points = ReadMeasuredPoints(host, sheet);
     const std::vector<StationOffset> results = Project(host, model, points);
     WriteResults(host, sheet, results);

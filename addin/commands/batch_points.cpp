@@ -12,11 +12,11 @@
 #include "engine/angles.hpp"
 #include "engine/geometry.hpp"
 #include "engine/profile.hpp"
+#include "shell/template_layout.hpp"
 
 namespace vialtrak::commands {
 namespace {
 
-constexpr std::string_view kSheet = "批量XYZ计算";
 constexpr int32_t kFirstRow = 4;
 constexpr int32_t kColumnA = 1;
 constexpr int32_t kColumnD = 4;
@@ -93,7 +93,7 @@ void ComputeBatchPoints(host::Host& host, const Alignment& alignment, BatchPoint
   std::size_t completed = 0;
   try {
     const Alignment model = alignment;
-    host::Worksheet& sheet = host.Worksheets(kSheet);
+    host::Worksheet& sheet = host.Worksheets(kBatchXyzSheet);
     run.heightOffset = sheet.Range("J2").Number();
     run.setupPoint.X = sheet.Range("D2").TextFirst();
     run.setupPoint.Y = sheet.Range("F2").TextFirst();
@@ -120,7 +120,7 @@ void ComputeBatchPoints(host::Host& host, const Alignment& alignment, BatchPoint
 }
 
 void WriteBatchPoints(host::Host& host, const BatchPointTable& table) {
-  host::Worksheet& sheet = host.Worksheets(kSheet);
+  host::Worksheet& sheet = host.Worksheets(kBatchXyzSheet);
   ScreenUpdatingOff screen(host);
   // Rows are looked up by index on every pass: a click dispatched while
   // control is with the host may rebuild the table.

@@ -4,6 +4,7 @@
 
 #include "commands/commands.hpp"
 #include "engine/loader.hpp"
+#include "shell/template_layout.hpp"
 
 namespace vialtrak::commands {
 namespace {
@@ -24,7 +25,7 @@ class SheetCellSource : public CellSource {
 int32_t LoadAlignment(host::Host& host, Alignment& alignment, std::string* why) {
   host::Worksheet* sheet = nullptr;
   try {
-    sheet = &host.Worksheets("曲线要素表");
+    sheet = &host.Worksheets(kCurveSheet);
   } catch (const Failure& failure) {
     if (why) *why = failure.what();
     return -1;

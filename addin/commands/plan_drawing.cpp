@@ -8,11 +8,11 @@
 #include "commands/row_blocks.hpp"
 #include "drawing/drawing_scope.hpp"
 #include "engine/failure.hpp"
+#include "shell/template_layout.hpp"
 
 namespace vialtrak::commands {
 namespace {
 
-constexpr const char* kResultSheet = "成果表";
 constexpr int32_t kFirstRow = 3;
 
 // One line of the table: the column of its X (north), followed by the

@@ -17,12 +17,11 @@
 #include "engine/failure.hpp"
 #include "engine/geometry.hpp"
 #include "engine/number_format.hpp"
+#include "shell/template_layout.hpp"
 
 namespace vialtrak::commands {
 namespace {
 
-constexpr const char* kElementSheet = "曲线要素表";
-constexpr const char* kResultSheet = "成果表";
 constexpr const char* kFailureTitle = "出大问题了";
 constexpr int32_t kFirstRow = 3;
 constexpr int64_t kProgressEvery = 1024;
@@ -197,7 +196,7 @@ void DrawRoute(host::Host& host, drawing::Fdxf& dxf, const RouteLists& work) {
 }
 
 void RunStationTable(host::Host& host, const Alignment& alignment, RouteLists& lists, drawing::Fdxf& dxf) {
-  host::Worksheet& elements = host.Worksheets(kElementSheet);
+  host::Worksheet& elements = host.Worksheets(kCurveSheet);
   const double d = WholeInterval(elements);
   if (d == 0) {
     host.MsgBox("桩号间距不能为零,不然会出大问题!!!");

@@ -7,11 +7,12 @@
 #include "commands/run_support.hpp"
 #include "engine/angles.hpp"
 #include "engine/geometry.hpp"
+#include "shell/template_layout.hpp"
 
 namespace vialtrak::commands {
 
 Point3 CalcOnePoint(host::Host& host, Alignment& alignment) {
-  host::Worksheet& sheet = host.Worksheets("曲线要素表");
+  host::Worksheet& sheet = host.Worksheets(kCurveSheet);
   const double stationAsTyped = sheet.Range("A13").Number();
   const double offset = sheet.Range("A15").Number();
   const double skew = DmsToDeg(sheet.Range("A17").Number());

@@ -11,6 +11,7 @@
 #include "engine/angles.hpp"
 #include "engine/geometry.hpp"
 #include "engine/number_format.hpp"
+#include "shell/template_layout.hpp"
 
 namespace vialtrak::commands {
 namespace {
@@ -47,7 +48,7 @@ void WritePair(host::Worksheet& sheet, const char* xCell, const char* yCell, con
 
 void StructureSetout(host::Host& host, const Alignment& alignment) {
   try {
-    host::Worksheet& sheet = host.Worksheets("结构物计算");
+    host::Worksheet& sheet = host.Worksheets(kStructureSheet);
     SetoutInput in;
     in.station = sheet.Range("B2").Number();
     in.alpha = sheet.Range("D2").Number();

@@ -11,6 +11,7 @@
 #include "database/project_file.hpp"
 #include "engine/angles.hpp"
 #include "engine/geometry.hpp"
+#include "shell/template_layout.hpp"
 
 namespace vialtrak::database {
 namespace {
@@ -160,7 +161,7 @@ void OpenDateBase(host::Host& host, Alignment& alignment) {
 
   host::Worksheet* sheet = nullptr;
   try {
-    sheet = &host.Worksheets(kCurveElementSheet);
+    sheet = &host.Worksheets(kCurveSheet);
   } catch (const Failure&) {
     ShowTemplateMissing(host);
     return;

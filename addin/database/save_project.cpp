@@ -6,6 +6,7 @@
 #include "database/command_texts.hpp"
 #include "database/project_commands.hpp"
 #include "database/project_file.hpp"
+#include "shell/template_layout.hpp"
 
 namespace vialtrak::database {
 namespace {
@@ -34,7 +35,7 @@ void WriteFile(const std::string& path, const RouteNames& names, const Alignment
 void CloseDateBase(host::Host& host, Alignment& alignment) {
   std::string path;
   try {
-    host::Worksheet& sheet = host.Worksheets(kCurveElementSheet);
+    host::Worksheet& sheet = host.Worksheets(kCurveSheet);
     const RouteNames names{sheet.Range("B1").Text(), sheet.Range("B2").Text()};
     path = ChooseTarget(host, names.second);
     if (path == host::kCancelled) return;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "host/host.hpp"
+#include "shell/template_layout.hpp"
 
 namespace vialtrak::utility {
 
@@ -17,13 +18,13 @@ struct ClearedRange {
 // What "ClearSheet" clears, in this order: results only, never an input
 // except the skew angles of the batch sheet (column C), which go with them.
 inline constexpr std::array<ClearedRange, 7> kClearedRanges{{
-    {"曲线要素表", "D3:D65536"},
-    {"曲线要素表", "B13"},
-    {"曲线要素表", "B15"},
-    {"曲线要素表", "B17"},
-    {"成果表", "A3:H65536"},
-    {"批量XYZ计算", "C4:I65536"},
-    {"批量反算", "C3:D65536"},
+    {kCurveSheet, "D3:D65536"},
+    {kCurveSheet, "B13"},
+    {kCurveSheet, "B15"},
+    {kCurveSheet, "B17"},
+    {kResultSheet, "A3:H65536"},
+    {kBatchXyzSheet, "C4:I65536"},
+    {kBatchInverseSheet, "C3:D65536"},
 }};
 
 inline constexpr std::string_view kAboutTitle = "About...";
