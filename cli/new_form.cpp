@@ -4,7 +4,7 @@
 
 #include "cli/arguments.hpp"
 #include "cli/forms.hpp"
-#include "host/workbook_file.hpp"
+#include "xlsx/workbook_file.hpp"
 #include "template/template_workbook.hpp"
 
 namespace vialtrak::cli {

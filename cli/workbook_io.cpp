@@ -1,7 +1,7 @@
 #include "cli/workbook_io.hpp"
 
 #include "cli/arguments.hpp"
-#include "host/workbook_file.hpp"
+#include "xlsx/workbook_file.hpp"
 
 namespace vialtrak::cli {
 

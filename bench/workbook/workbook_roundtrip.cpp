@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <exception>
 
-#include "host/workbook_file.hpp"
+#include "xlsx/workbook_file.hpp"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

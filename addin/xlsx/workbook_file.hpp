@@ -16,7 +16,7 @@
 #include <string_view>
 
 #include "host/memory_sheet.hpp"
-#include "host/xlsx_zip.hpp"
+#include "xlsx/zip.hpp"
 
 namespace vialtrak::host {
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "host/memory_sheet.hpp"
-#include "host/xlsx_xml.hpp"
+#include "xlsx/xml.hpp"
 
 namespace vialtrak::host::xlsx {
 

@@ -1,4 +1,4 @@
-#include "host/xlsx_formula.hpp"
+#include "xlsx/formula.hpp"
 
 #include <cctype>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "host/xlsx_sheet_reader.hpp"
+#include "xlsx/sheet_reader.hpp"
 
 #include <cctype>
 #include <charconv>

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "host/memory_sheet.hpp"
-#include "host/xlsx_formula.hpp"
-#include "host/xlsx_xml.hpp"
+#include "xlsx/formula.hpp"
+#include "xlsx/xml.hpp"
 
 namespace vialtrak::host::xlsx {
 

@@ -13,8 +13,8 @@
 #include <set>
 
 #include "engine/failure.hpp"
-#include "host/workbook_file.hpp"
-#include "test_files.hpp"
+#include "xlsx/workbook_file.hpp"
+#include "host/test_files.hpp"
 #include "workbook_fixture.hpp"
 
 namespace vialtrak::host {

@@ -1,4 +1,4 @@
-#include "host/xlsx_sheet_writer.hpp"
+#include "xlsx/sheet_writer.hpp"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "engine/failure.hpp"
-#include "host/xlsx_formula.hpp"
+#include "xlsx/formula.hpp"
 
 namespace vialtrak::host::xlsx {
 namespace {

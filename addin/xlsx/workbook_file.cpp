@@ -1,4 +1,4 @@
-#include "host/workbook_file.hpp"
+#include "xlsx/workbook_file.hpp"
 
 #include <algorithm>
 #include <climits>
@@ -8,9 +8,9 @@
 
 #include "engine/failure.hpp"
 #include "host/atomic_file.hpp"
-#include "host/xlsx_package.hpp"
-#include "host/xlsx_sheet_reader.hpp"
-#include "host/xlsx_sheet_writer.hpp"
+#include "xlsx/package.hpp"
+#include "xlsx/sheet_reader.hpp"
+#include "xlsx/sheet_writer.hpp"
 
 namespace vialtrak::host {
 namespace {

@@ -1,4 +1,4 @@
-#include "host/xlsx_xml.hpp"
+#include "xlsx/xml.hpp"
 
 #include <algorithm>
 #include <cstdint>

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/failure.hpp"
-#include "host/xlsx_sheet_reader.hpp"
-#include "host/xlsx_sheet_writer.hpp"
+#include "xlsx/sheet_reader.hpp"
+#include "xlsx/sheet_writer.hpp"
 
 namespace vialtrak::host::xlsx {
 namespace {

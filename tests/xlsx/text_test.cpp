@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "engine/failure.hpp"
-#include "host/xlsx_formula.hpp"
-#include "host/xlsx_xml.hpp"
+#include "xlsx/formula.hpp"
+#include "xlsx/xml.hpp"
 
 namespace vialtrak::host::xlsx {
 namespace {

@@ -1,4 +1,4 @@
-#include "host/xlsx_zip.hpp"
+#include "xlsx/zip.hpp"
 
 #include <zip.h>
 

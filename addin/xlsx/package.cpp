@@ -1,4 +1,4 @@
-#include "host/xlsx_package.hpp"
+#include "xlsx/package.hpp"
 
 #include <pugixml.hpp>
 

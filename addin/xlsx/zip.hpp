@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/xlsx_xml.hpp"
+#include "xlsx/xml.hpp"
 
 struct zip;
 struct zip_source;
