@@ -22,9 +22,14 @@ struct TableLine {
   int32_t colour;  // AutoCAD Colour Index
 };
 
+// The station table writes -1 into both X and Y of a station outside the
+// alignment; such a row is no point of the road.
+bool IsOffTheAlignment(const Point3& point) { return point.X == -1 && point.Y == -1; }
+
 // Reads the points of one line from row 3 down to the first row whose X
 // cell is empty, and draws them as a polyline of width 0 (DXF x = east,
-// DXF y = north). The three lines may differ in length.
+// DXF y = north), leaving out stations outside the alignment. The three
+// lines may differ in length.
 void DrawTableLine(host::Worksheet& results, drawing::Fdxf& dxf, const TableLine& line,
                    std::vector<Point3>& points) {
   RowReader cells(results, line.xColumn - 'A' + 1, 2, kFirstRow);
@@ -33,6 +38,7 @@ void DrawTableLine(host::Worksheet& results, drawing::Fdxf& dxf, const TableLine
   for (int32_t row = kFirstRow; row <= host::kMaxRows; ++row) {
     if (cells.IsEmpty(row, 0)) break;
     const Point3 point{cells.Number(row, 0), cells.Number(row, 1), 0};
+    if (IsOffTheAlignment(point)) continue;
     points.push_back(point);
     dxf.Pline_Continue(point.Y, point.X);
   }

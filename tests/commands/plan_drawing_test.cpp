@@ -67,11 +67,10 @@ TEST_F(PlanDrawingTest, AnEmptyTableGivesThreePolylinesWithoutVertices) {
   EXPECT_EQ(DxfEntityLines(path), Joined({Polyline(" 1 ", {}), Polyline(" 3 ", {}), Polyline(" 3 ", {})}));
 }
 
-// Each line ends at its own first empty X cell; vertices are (Y, X); a row of
-// -1 values is drawn like any other.
+// Each line ends at its own first empty X cell; vertices are (Y, X).
 TEST_F(PlanDrawingTest, ThreeLinesOfTheirOwnLengths) {
   const auto put = [&](const char* cell, double value) { host.Put(kResults, cell, value); };
-  put("D3", 100.5), put("E3", 200.25), put("D4", -1), put("E4", -1), put("D5", 0.5);      // E5 empty: 0
+  put("D3", 100.5), put("E3", 200.25), put("D4", 0.5);                                   // E4 empty: 0
   put("B3", 101), put("C3", 198), put("B4", 102.125), host.Put(kResults, "C4", "197.5");  // a number as text
   put("F3", 99), put("G3", 203);
   put("F5", 1e6), put("G5", 1e6);    // below the first empty F: not drawn
@@ -79,12 +78,43 @@ TEST_F(PlanDrawingTest, ThreeLinesOfTheirOwnLengths) {
   Run();
   EXPECT_EQ(host.events, (std::vector<std::string>{kSaveDialog, Finished()}));
   EXPECT_EQ(DxfEntityLines(path),
-            Joined({Polyline(" 1 ", {{" 200.25 ", " 100.5 "}, {"-1 ", "-1 "}, {" 0 ", " .5 "}}),
+            Joined({Polyline(" 1 ", {{" 200.25 ", " 100.5 "}, {" 0 ", " .5 "}}),
                     Polyline(" 3 ", {{" 198 ", " 101 "}, {" 197.5 ", " 102.125 "}}),
                     Polyline(" 3 ", {{" 203 ", " 99 "}})}));
-  EXPECT_EQ(lists.centrePoints.size(), 3u);
+  EXPECT_EQ(lists.centrePoints.size(), 2u);
   EXPECT_EQ(lists.leftPoints.size(), 2u);
   EXPECT_EQ(lists.rightPoints.size(), 1u);
+}
+
+// A station outside the alignment has -1 in both X and Y of all three points:
+// the row is left out wherever it stands (no vertex at the origin), and the
+// list goes on below it. A single -1 is a coordinate like any other.
+TEST_F(PlanDrawingTest, RowsOutsideTheAlignmentAreLeftOut) {
+  struct Row {
+    const char* x;
+    const char* y;
+  };
+  const std::vector<Row> rows = {
+      {"-1", "-1"},  // before the road
+      {"10", "20"},  {"-1", "-1"},  // inside it: the line joins its neighbours
+      {"-1", "5"},   {"5", "-1"},   {"-1", ""},  // one of them -1, or Y empty (0)
+      {"11", "21"},  {"-1", "-1"},  {"-1", "-1"},  // past the end, as the last rows often are
+  };
+  const auto put = [&](char column, int row, const char* value) {
+    const std::string cell = column + std::to_string(row);
+    if (*value) host.Put(kResults, cell, std::stod(value));
+  };
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const int row = 3 + static_cast<int>(i);
+    for (const char column : {'B', 'D', 'F'}) put(column, row, rows[i].x), put(column + 1, row, rows[i].y);
+  }
+  host.Put(kResults, "F5", "-1"), host.Put(kResults, "G5", "-1");  // as text, read as numbers
+  Run();
+  EXPECT_EQ(host.events, (std::vector<std::string>{kSaveDialog, Finished()}));
+  const std::vector<std::pair<const char*, const char*>> drawn = {
+      {" 20 ", " 10 "}, {" 5 ", "-1 "}, {"-1 ", " 5 "}, {" 0 ", "-1 "}, {" 21 ", " 11 "}};
+  EXPECT_EQ(DxfEntityLines(path), Joined({Polyline(" 1 ", drawn), Polyline(" 3 ", drawn), Polyline(" 3 ", drawn)}));
+  EXPECT_EQ(lists.centrePoints.size(), drawn.size());
 }
 
 // A cell that holds a text instead of a number: the user is told why, and the

@@ -1,6 +1,7 @@
-// Writes two drawings for an independent DXF reader to check: every entity
-// kind with known values, and the route drawing of the station-table command
-// for a known road (a straight, then an arc to the right).
+// Writes drawings for an independent DXF reader to check: every entity kind
+// with known values, the route drawing of the station-table command for a
+// known road (a straight, then an arc to the right), and the plan drawing of
+// that station table with two stations past the end of the road.
 // Usage: dxf_samples FOLDER
 #include <cmath>
 #include <cstdio>
@@ -54,9 +55,16 @@ Alignment KnownRoad() {
   return alignment;
 }
 
-int WriteRoute(const std::string& path) {
+bool OnlyMessageIs(const vialtrak::testing::RecordingHost& host, const std::string& expected) {
+  const auto messages = host.EventsStartingWith("msgbox");
+  if (messages.size() == 1 && messages[0] == expected) return true;
+  for (const auto& message : messages) std::fprintf(stderr, "%s\n", message.c_str());
+  return false;
+}
+
+int WriteRouteAndPlan(const std::string& routePath, const std::string& planPath) {
   vialtrak::testing::RecordingHost host;
-  host.routePath = path;
+  host.routePath = routePath;
   host.Put("曲线要素表", "B10", 20);
   for (int row = 3; row <= 20; ++row) {
     host.Sheet("曲线要素表").Cell('C', row).SetValue(7.5);
@@ -66,13 +74,19 @@ int WriteRoute(const std::string& path) {
   vialtrak::commands::RouteLists lists;
   vialtrak::drawing::Fdxf dxf;
   vialtrak::commands::AutoCalcZh(host, KnownRoad(), lists, dxf);
-  const auto messages = host.EventsStartingWith("msgbox");
-  const std::string saved = "msgbox[澄垣线控(砾川弧衡)]: 文件已经成功保存到 " + path + " ";
-  if (messages.size() != 1 || messages[0] != saved) {
-    for (const auto& message : messages) std::fprintf(stderr, "%s\n", message.c_str());
-    return 1;
+  if (!OnlyMessageIs(host, "msgbox[澄垣线控(砾川弧衡)]: 文件已经成功保存到 " + routePath + " ")) return 1;
+
+  // Rows 3 to 14 hold the 12 stations; the rows the station table writes for
+  // stations outside the alignment follow.
+  for (const int row : {15, 16}) {
+    host.Put("成果表", "A" + std::to_string(row), 1200 + 10 * (row - 14));
+    for (const char column : {'B', 'C', 'D', 'E', 'F', 'G', 'H'})
+      host.Put("成果表", std::string(1, column) + std::to_string(row), -1);
   }
-  return 0;
+  host.events.clear();
+  host.fileAnswers.push_back(planPath);
+  vialtrak::commands::AutoDrawPlan(host, lists, dxf);
+  return OnlyMessageIs(host, "msgbox[澄垣线控(砾川弧衡)]: " + planPath + "\r\n绘图完毕,保存文件成功") ? 0 : 1;
 }
 
 }  // namespace
@@ -84,5 +98,5 @@ int main(int argc, char** argv) {
   }
   const std::string folder = argv[1];
   if (WriteEntities(folder + "/entities.dxf") != 0) return 1;
-  return WriteRoute(folder + "/route.dxf");
+  return WriteRouteAndPlan(folder + "/route.dxf", folder + "/plan.dxf");
 }

@@ -72,10 +72,30 @@ def offset(x, y, azimuth, distance):
     return x + distance * math.cos(a), y + distance * math.sin(a)
 
 
+def check_polyline(entity, colour, width, points, tolerance, what):
+    check(entity.dxf.color == colour and entity.dxf.default_start_width == width, what + " colour, width")
+    vertices = [tuple(v)[:2] for v in entity.points()]
+    check(len(vertices) == len(points), what + " vertex count %d" % len(vertices))
+    for (dx, dy), (x, y) in zip(vertices, points):
+        # DXF x is east (survey Y), DXF y is north (survey X)
+        check(close(dx, y, tolerance) and close(dy, x, tolerance),
+              what + " vertex (%r, %r) for (%r, %r)" % (dx, dy, y, x))
+
+
+def check_road_lines(entities, expected, width, tolerance):
+    """Centre line and edges 7.5 m either side of the known road."""
+    check_polyline(entities[0], 1, width, [(x, y) for x, y, _ in expected], tolerance, "centre line")
+    check_polyline(entities[1], 3, width, [offset(x, y, a, -7.5) for x, y, a in expected], tolerance, "left edge")
+    check_polyline(entities[2], 3, width, [offset(x, y, a, 7.5) for x, y, a in expected], tolerance, "right edge")
+
+
+# Interval 20 from 1000: the grid runs 1010, 1030, ..., 1170 (the last grid
+# value is not used), plus the element starts and the end.
+ROUTE_STATIONS = [1000, 1010, 1030, 1050, 1070, 1090, 1100, 1110, 1130, 1150, 1170, 1200]
+
+
 def check_route(path):
-    # Interval 20 from 1000: the grid runs 1010, 1030, ..., 1170 (the last grid
-    # value is not used), plus the element starts and the end.
-    stations = [1000, 1010, 1030, 1050, 1070, 1090, 1100, 1110, 1130, 1150, 1170, 1200]
+    stations = ROUTE_STATIONS
     expected = [known_road(s) for s in stations]
 
     doc = ezdxf.readfile(path)
@@ -83,17 +103,7 @@ def check_route(path):
     kinds = [e.dxftype() for e in entities]
     check(kinds == ["POLYLINE"] * 3 + ["LINE", "TEXT"] * len(stations), "entity order: %s" % kinds)
 
-    def check_polyline(entity, colour, points, what):
-        check(entity.dxf.color == colour and entity.dxf.default_start_width == 1, what + " colour, width")
-        vertices = [tuple(v)[:2] for v in entity.points()]
-        check(len(vertices) == len(points), what + " vertex count %d" % len(vertices))
-        for (dx, dy), (x, y) in zip(vertices, points):
-            # DXF x is east (survey Y), DXF y is north (survey X)
-            check(close(dx, y) and close(dy, x), what + " vertex (%r, %r) for (%r, %r)" % (dx, dy, y, x))
-
-    check_polyline(entities[0], 1, [(x, y) for x, y, _ in expected], "centre line")
-    check_polyline(entities[1], 3, [offset(x, y, a, -7.5) for x, y, a in expected], "left edge")
-    check_polyline(entities[2], 3, [offset(x, y, a, 7.5) for x, y, a in expected], "right edge")
+    check_road_lines(entities, expected, 1, 1e-6)
 
     for i, station in enumerate(stations):
         x, y, azimuth = expected[i]
@@ -108,13 +118,24 @@ def check_route(path):
               "label height and rotation at %s" % station)
 
 
+def check_plan(path):
+    """The plan drawing of the route's station table, whose last two rows are
+    stations past the end of the road (-1 in every coordinate): the same three
+    lines, of width 0, from the table's millimetres, and nothing at (-1, -1)."""
+    doc = ezdxf.readfile(path)
+    entities = list(doc.modelspace())
+    check([e.dxftype() for e in entities] == ["POLYLINE"] * 3, "entities: %s" % [e.dxftype() for e in entities])
+    check_road_lines(entities, [known_road(s) for s in ROUTE_STATIONS], 0, 0.0005)
+
+
 def main():
     program, folder = sys.argv[1], sys.argv[2]
     os.makedirs(folder, exist_ok=True)
     subprocess.run([program, folder], check=True)
     check_entities(os.path.join(folder, "entities.dxf"))
     check_route(os.path.join(folder, "route.dxf"))
-    print("ezdxf read back both drawings")
+    check_plan(os.path.join(folder, "plan.dxf"))
+    print("ezdxf read back the drawings")
 
 
 if __name__ == "__main__":
