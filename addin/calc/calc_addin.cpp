@@ -5,7 +5,6 @@
 #include <cppuhelper/implbase1.hxx>
 
 #include "calc/uno_host.hpp"
-#include "calc/uno_strings.hpp"
 #include "shell/addin.hpp"
 
 namespace vialtrak::calc {
@@ -50,22 +49,13 @@ CalcAddin& Instance(const Reference<uno::XComponentContext>& context) {
 
 void Click(const Reference<uno::XComponentContext>& context, const Reference<css::frame::XFrame>& frame,
            const std::string& tag) noexcept {
-  CalcAddin* addin = nullptr;
   try {
-    addin = &Instance(context);
-    UnoHost::ClickScope scope(addin->host, frame);
-    try {
-      Button_Click(addin->addin, tag);
-      return;
-    } catch (const std::exception& e) {
-      addin->host.ShowFailure(e.what());
-    } catch (const uno::Exception& e) {
-      addin->host.ShowFailure(Utf8(e.Message));
-    } catch (...) {
-      addin->host.ShowFailure("命令因未知错误而中止");
-    }
+    CalcAddin& addin = Instance(context);
+    UnoHost::ClickScope scope(addin.host, frame);
+    Button_Click(addin.addin, tag);
   } catch (...) {
-    // Not even the host could be made: there is nothing to show it with.
+    // The click has shown its failure and handed the status bar back; when
+    // not even the host could be made, there is nothing to show it with.
   }
 }
 

@@ -91,14 +91,6 @@ UnoHost::ClickScope::~ClickScope() {
   host_.frame_ = previous_;
 }
 
-void UnoHost::ShowFailure(const std::string& description) noexcept {
-  try {
-    MsgBox(description, host::MsgButtons::Ok, {});
-  } catch (...) {
-    // Nothing more can be shown; the record has it.
-  }
-}
-
 void UnoHost::Shutdown() noexcept {
   textWindow_.reset();
   toolkit_.clear();

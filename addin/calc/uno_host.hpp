@@ -43,8 +43,6 @@ class UnoHost final : public host::Host {
     css::uno::Reference<css::frame::XFrame> previous_;
   };
 
-  // Shows a failure that ended a click. Never throws.
-  void ShowFailure(const std::string& description) noexcept;
   // The office is closing: the text window goes, the document is unlocked.
   void Shutdown() noexcept;
 

@@ -18,7 +18,7 @@ struct Addin {
   commands::BatchPointTable batchPoints;
   std::unique_ptr<drawing::Fdxf> dxf;  // created by the first drawing command
   // Why the load of the last click failed; empty when it loaded or did not
-  // load. Nothing shows it on the sheets; a host may report it.
+  // load. The click has shown it in a message box; a host may report it too.
   std::string lastLoadFailure;
 
   drawing::Fdxf& Dxf() {
@@ -29,7 +29,8 @@ struct Addin {
 
 // Runs the command that `tag` names, with its status texts, the two-second
 // hold and the hand-back of the status bar. A failure that escapes the
-// command is rethrown to the host, which reports it.
+// command is shown, the status bar handed back, and the failure rethrown to
+// the host.
 void Button_Click(Addin& addin, const std::string& tag);
 
 }  // namespace vialtrak

@@ -29,6 +29,10 @@ struct CommandEntry {
 inline constexpr std::string_view kFinalSuffix = ")毫秒";
 inline constexpr std::string_view kReloadSucceeded = "采集数据成功";
 inline constexpr std::string_view kReloadFailed = "采集数据失败";
+// Begins the message box of a failed load; the reason follows.
+inline constexpr std::string_view kLoadFailedPrefix = "曲线要素表的数据无法载入: ";
+// The message box of a failure that says nothing about itself.
+inline constexpr std::string_view kUnknownFailureText = "命令因未知错误而中止";
 
 namespace command_texts {
 inline constexpr std::string_view kCalcWait = "[1/2]计算数据和处理数据过程,需要花费0到2分钟时间,请等待......";

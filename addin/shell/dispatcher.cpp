@@ -1,5 +1,7 @@
 #include "shell/dispatcher.hpp"
 
+#include <exception>
+
 namespace vialtrak {
 namespace {
 
@@ -25,6 +27,35 @@ bool LoadForCommand(Addin& addin, const CommandProcedures& procedures) {
   return false;
 }
 
+std::string LoadFailureText(const Addin& addin) {
+  return std::string(kLoadFailedPrefix) + addin.lastLoadFailure;
+}
+
+// What the user reads about a failure that ends a click.
+std::string FailureText(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return std::string(kUnknownFailureText);
+  }
+}
+
+// The failure's message, then the status bar handed back. Either may fail in
+// turn (the host is what failed, perhaps); the first failure is the one the
+// host gets, so these stay quiet.
+void ReportEndedClick(host::Host& host, const std::exception_ptr& failure) noexcept {
+  try {
+    host.MsgBox(FailureText(failure));
+  } catch (...) {
+  }
+  try {
+    host.ResetStatusBar();
+  } catch (...) {
+  }
+}
+
 // Everything of one known row up to the hold.
 void RunRow(Addin& addin, const CommandEntry& entry, const CommandSteps& steps,
             const CommandProcedures& procedures) {
@@ -36,11 +67,14 @@ void RunRow(Addin& addin, const CommandEntry& entry, const CommandSteps& steps,
   if (entry.loadsAlignment) {
     const bool loaded = LoadForCommand(addin, procedures);
     if (entry.kind == CommandKind::LoadOnly) {
-      host.MsgBox(std::string(loaded ? kReloadSucceeded : kReloadFailed));
+      host.MsgBox(loaded ? std::string(kReloadSucceeded)
+                         : std::string(kReloadFailed) + "\r\n" + LoadFailureText(addin));
       return;
     }
     if (!loaded) {
+      // The status text stays up while the box is open and through the hold.
       if (!entry.loadFailedText.empty()) host.SetStatusBar(std::string(entry.loadFailedText));
+      host.MsgBox(LoadFailureText(addin));
       return;
     }
   }
@@ -77,19 +111,25 @@ void HoldStatusBar(host::Host& host) {
   }
 }
 
-// A failure escaping a command or the host passes through unchanged: the
-// click ends at once, without the hold and the hand-back, and the host
-// reports the failure.
+// A failure escaping a command or the host ends the click at once, without
+// the hold: its description is shown in a message box, the status bar is
+// handed back, so that no text of the unfinished command stays up, and the
+// failure goes on to the host, which has nothing more to show.
 void Dispatch(Addin& addin, const std::string& tag, const CommandProcedures& procedures) {
   addin.lastLoadFailure.clear();
-  const std::size_t row = CommandRowOf(tag);
-  if (row < kCommandTable.size()) {
-    RunRow(addin, kCommandTable[row], procedures.steps[row], procedures);
-  } else {
+  try {
+    const std::size_t row = CommandRowOf(tag);
+    if (row < kCommandTable.size()) {
+      RunRow(addin, kCommandTable[row], procedures.steps[row], procedures);
+    } else {
+      addin.host.ResetStatusBar();
+    }
+    HoldStatusBar(addin.host);
     addin.host.ResetStatusBar();
+  } catch (...) {
+    ReportEndedClick(addin.host, std::current_exception());
+    throw;
   }
-  HoldStatusBar(addin.host);
-  addin.host.ResetStatusBar();
 }
 
 }  // namespace vialtrak

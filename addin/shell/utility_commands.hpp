@@ -15,15 +15,15 @@ struct ClearedRange {
   std::string_view range;
 };
 
-// What "ClearSheet" clears, in this order: results only, never an input
-// except the skew angles of the batch sheet (column C), which go with them.
+// What "ClearSheet" clears, in this order: results only, never an input.
+// On the batch sheet that is D to J, the skew angles in C being the user's.
 inline constexpr std::array<ClearedRange, 7> kClearedRanges{{
     {kCurveSheet, "D3:D65536"},
     {kCurveSheet, "B13"},
     {kCurveSheet, "B15"},
     {kCurveSheet, "B17"},
     {kResultSheet, "A3:H65536"},
-    {kBatchXyzSheet, "C4:I65536"},
+    {kBatchXyzSheet, "D4:J65536"},
     {kBatchInverseSheet, "C3:D65536"},
 }};
 

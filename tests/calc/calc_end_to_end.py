@@ -232,15 +232,15 @@ class ClickTest(unittest.TestCase):
         _, lines = self.click("ClearSheet")
         self.assertEqual(status_and_boxes(lines), ["status: False"])
         for sheet, address in ((CURVE, "D3"), (CURVE, "B13"), (CURVE, "B15"), (CURVE, "B17"), (RESULTS, "A3"),
-                               (RESULTS, "H3"), (BATCH, "C4"), (BATCH, "D4"), (BATCH, "I5"), (INVERSE, "C3"),
+                               (RESULTS, "H3"), (BATCH, "D4"), (BATCH, "I5"), (BATCH, "J4"), (INVERSE, "C3"),
                                (INVERSE, "D4")):
             self.assertIsNone(self.book.value(sheet, address), "%s!%s" % (sheet, address))
         self.assertEqual(self.book.value(BATCH, "A4"), S0 + 50)
-        self.assertEqual(self.book.value(BATCH, "J4"), 123.0)
+        self.assertEqual(self.book.value(BATCH, "C4"), 90.0, "the skew angle is the user's input")
         self.assertEqual(self.book.value(INVERSE, "A3"), X0 + 50)
         self.assertEqual(self.book.cell(BATCH, "D4").CellBackColor, 0xFFFF00)
 
-    def test_10_a_failure_is_shown_and_ends_the_click_without_the_hold(self):
+    def test_10_a_failure_is_shown_and_hands_the_bar_back_without_the_hold(self):
         sheets = self.book.document.Sheets
         self.book.put(CURVE, "B13", 1.0)
         sheets.getByName(INVERSE).setName("改名")
@@ -249,20 +249,32 @@ class ClickTest(unittest.TestCase):
         finally:
             sheets.getByName("改名").setName(INVERSE)
         self.assertEqual(status_and_boxes(lines),
-                         ["msgbox[%s]: 下标越界: 找不到工作表\"%s\"" % (calc_office.APP_TITLE, INVERSE)])
+                         ["msgbox[%s]: 下标越界: 找不到工作表\"%s\"" % (calc_office.APP_TITLE, INVERSE),
+                          "status: False"])
         self.assertLess(seconds, 1.5)
         self.assertIsNone(self.book.value(CURVE, "B13"), "ranges before the failure stay cleared")
 
 
-    def test_11_a_formula_error_in_an_input_fails_the_load(self):
+    def test_11_a_formula_error_in_an_input_fails_the_load_and_says_why(self):
         # Calc gives no value for an error cell; the host reads its name.
         self.book.cell(CURVE, "B3").setFormula("=1/0")
         try:
-            _, lines = self.click("ReloadData")
+            _, reload_lines = self.click("ReloadData")
+            _, calc_lines = self.click("CalcPoints")
         finally:
             self.book.put(CURVE, "B3", X0)
-        self.assertEqual(status_and_boxes(lines), ["msgbox[%s]: 采集数据失败" % calc_office.APP_TITLE,
-                                                   "status: False"])
+        box = "msgbox[%s]: " % calc_office.APP_TITLE
+        reload_shown = status_and_boxes(reload_lines)
+        self.assertEqual(len(reload_shown), 2, reload_lines)
+        self.assertTrue(reload_shown[0].startswith(box + "采集数据失败\\n曲线要素表的数据无法载入: "), reload_shown)
+        self.assertIn("B3", reload_shown[0])
+        self.assertEqual(reload_shown[1], "status: False")
+        # The status text stays up through the box and the hold.
+        calc_shown = status_and_boxes(calc_lines)
+        self.assertEqual(len(calc_shown), 3, calc_lines)
+        self.assertEqual(calc_shown[0], "status: 请检查数据库正确性")
+        self.assertTrue(calc_shown[1].startswith(box + "曲线要素表的数据无法载入: "), calc_shown)
+        self.assertEqual(calc_shown[2], "status: False")
 
 
 class RegistrationTest(unittest.TestCase):

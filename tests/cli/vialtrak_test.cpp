@@ -111,8 +111,10 @@ TEST_F(VialtrakTest, AFailingCommandStopsTheRunAndSaysWhy) {
   ASSERT_EQ(Run({"set", workbook, "曲线要素表", "A13=9000", "B13=old"}).status, 0);
   const RunResult run = Run({"run", workbook, "CalcOnePoint", "AboutMe"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_TRUE(Contains(run.out, "状态栏: [1/2]计算数据和处理数据过程......\n")) << run.out;
-  EXPECT_FALSE(Contains(run.out, "(交还)")) << run.out;
+  // The box, then the bar handed back at once, without the hold.
+  EXPECT_TRUE(Contains(run.out, "状态栏: [1/2]计算数据和处理数据过程......\n"
+                                "消息框[澄垣线控(砾川弧衡)]: 桩号 9000 不在线路范围内\n状态栏: (交还)\n"))
+      << run.out;
   EXPECT_FALSE(Contains(run.out, "About")) << run.out;
   EXPECT_TRUE(Contains(run.err, "vialtrak: CalcOnePoint 出错: ")) << run.err;
   EXPECT_TRUE(Contains(run.err, "以下标签没有运行: AboutMe")) << run.err;
@@ -123,12 +125,16 @@ TEST_F(VialtrakTest, AFailedLoadIsReportedWithItsReason) {
   ASSERT_EQ(Run({"new", workbook}).status, 0);  // no profile: the sheet cannot load
   const RunResult calc = Run({"run", workbook, "CalcPoints"});
   EXPECT_EQ(calc.status, 1);
-  EXPECT_EQ(calc.out, "点击: CalcPoints\n状态栏: 请检查数据库正确性\n状态栏: (交还)\n工作簿没有改变, 未保存\n");
+  EXPECT_EQ(calc.out,
+            "点击: CalcPoints\n状态栏: 请检查数据库正确性\n"
+            "消息框[澄垣线控(砾川弧衡)]: 曲线要素表的数据无法载入: 纵断面数据不足三行（I3 起），无法计算竖曲线\n"
+            "状态栏: (交还)\n工作簿没有改变, 未保存\n");
   EXPECT_TRUE(Contains(calc.err, "vialtrak: CalcPoints 没有运行, 曲线要素表的数据无法载入: ")) << calc.err;
 
   const RunResult reload = Run({"run", workbook, "ReloadData"});
   EXPECT_EQ(reload.status, 1);
-  EXPECT_TRUE(Contains(reload.out, "消息框[澄垣线控(砾川弧衡)]: 采集数据失败\n"));
+  EXPECT_TRUE(Contains(reload.out, "消息框[澄垣线控(砾川弧衡)]: 采集数据失败\\r\\n曲线要素表的数据无法载入: 纵断面"))
+      << reload.out;
 }
 
 TEST_F(VialtrakTest, FileDialogsTakeTheFileOptionsAndOtherwiseCancel) {

@@ -73,7 +73,8 @@ TEST_F(AddinProceduresTest, EachTagRunsItsOwnCommand) {
   Button_Click(addin, "StartCALC");
   Button_Click(addin, "ReloadData");
   EXPECT_EQ(host.At("曲线要素表", "B13"), host::CellValue::Empty());
-  EXPECT_EQ(host.At("批量XYZ计算", "C4"), host::CellValue::Empty());
+  EXPECT_EQ(host.At("批量XYZ计算", "E4"), host::CellValue::Empty());
+  EXPECT_EQ(host.At("批量XYZ计算", "C4").number, 90.0);  // the skew angle is the user's
   EXPECT_EQ(host.EventsStartingWith("msgbox"),
             (std::vector<std::string>{"msgbox[About...]: Version: 2.1\tRC4618", "msgbox[澄垣线控(砾川弧衡)]: 采集数据成功"}));
   EXPECT_TRUE(Has(host.events, "textwindow"));

@@ -40,6 +40,7 @@ struct Script {
   int32_t loadMilliseconds = 0;     // how long the load takes
   int32_t commandMilliseconds = 0;  // how long each command step takes
   std::string failingStep;          // the step that throws, by its event name
+  bool failsWithoutDescription = false;  // it throws something other than a Failure
 };
 Script script;
 
@@ -53,7 +54,9 @@ int32_t FakeLoad(Addin& addin, std::string* why) {
 void RunStepNamed(Addin& addin, const std::string& name) {
   HostOf(addin).events.push_back("run: " + name);
   HostOf(addin).Advance(script.commandMilliseconds);
-  if (name == script.failingStep) throw Failure("溢出");
+  if (name != script.failingStep) return;
+  if (script.failsWithoutDescription) throw 6;
+  throw Failure("溢出");
 }
 
 template <std::size_t Row>
@@ -192,9 +195,12 @@ TEST_F(DispatcherTest, ExcelbaZyRunsNothingButStillHolds) {
   EXPECT_EQ(Click("ExcelbaZy"), (Events{"hold", "status: False"}));
 }
 
-TEST_F(DispatcherTest, AFailedLoadSkipsTheCommandAndKeepsTheReason) {
+// The user reads why in a box with the application title; "CalcPoints"
+// keeps its status text up through the box and the hold.
+TEST_F(DispatcherTest, AFailedLoadSkipsTheCommandAndShowsTheReason) {
   script.loadResult = -1;
-  EXPECT_EQ(Click("CalcPoints"), (Events{"load", "status: 请检查数据库正确性", "hold", "status: False"}));
+  const std::string box = "msgbox[澄垣线控(砾川弧衡)]: 曲线要素表的数据无法载入: 第3行的线元长度不是数字";
+  EXPECT_EQ(Click("CalcPoints"), (Events{"load", "status: 请检查数据库正确性", box, "hold", "status: False"}));
   EXPECT_EQ(addin.lastLoadFailure, "第3行的线元长度不是数字");
 
   for (const char* tag : {"AutoCalcZh", "Clacobject", "CloseDateBase", "FClalpoints", "CalcOnePoint"}) {
@@ -202,7 +208,7 @@ TEST_F(DispatcherTest, AFailedLoadSkipsTheCommandAndKeepsTheReason) {
     host.events.clear();
     host.doEvents = 0;
     addin.lastLoadFailure.clear();
-    EXPECT_EQ(Click(tag), (Events{"load", "hold", "status: False"}));
+    EXPECT_EQ(Click(tag), (Events{"load", box, "hold", "status: False"}));
     EXPECT_FALSE(addin.lastLoadFailure.empty());
   }
 }
@@ -223,7 +229,9 @@ TEST_F(DispatcherTest, ReloadDataAnswersWithABoxBeforeTheHold) {
   host.events.clear();
   host.doEvents = 0;
   script.loadResult = -1;
-  EXPECT_EQ(Click("ReloadData"), (Events{"load", "msgbox[澄垣线控(砾川弧衡)]: 采集数据失败", "hold", "status: False"}));
+  EXPECT_EQ(Click("ReloadData"),
+            (Events{"load", "msgbox[澄垣线控(砾川弧衡)]: 采集数据失败\r\n曲线要素表的数据无法载入: 第3行的线元长度不是数字",
+                    "hold", "status: False"}));
   EXPECT_EQ(addin.lastLoadFailure, "第3行的线元长度不是数字");
 }
 
@@ -244,40 +252,75 @@ TEST_F(DispatcherTest, UntimedCommandsRunWithoutStatusTexts) {
   }
 }
 
-// A failure that escapes a command ends the click where it stands: the bar
-// keeps the last text, no hold, no hand-back; the host gets the failure.
-TEST_F(DispatcherTest, AFailureInACommandEndsTheClickAtOnce) {
+// A failure that escapes a command ends the click where it stands, without
+// the hold: its description in a box, then the status bar handed back so
+// that no text of the unfinished command stays up; the host gets the failure.
+TEST_F(DispatcherTest, AFailureInACommandIsShownAndHandsTheBarBackWithoutTheHold) {
+  const std::string box = "msgbox[澄垣线控(砾川弧衡)]: 溢出";
   const struct {
     const char* tag;
     const char* failingStep;
+    bool withoutDescription;
     Events events;
   } cases[] = {
-      {"CalcOnePoint", "CalcOnePoint", {"load", "status: [1/2]计算数据和处理数据过程......", "run: CalcOnePoint"}},
-      {"CalcPoints", "CalcPoints",
-       {"load", "status: [1/3]计算数据和处理数据过程,需要花费1到2分钟时间,请等待......", "run: CalcPoints"}},
-      {"CalcPoints", "CalcPoints 2",
+      {"CalcOnePoint", "CalcOnePoint", false,
+       {"load", "status: [1/2]计算数据和处理数据过程......", "run: CalcOnePoint", box, "status: False"}},
+      {"CalcPoints", "CalcPoints", false,
+       {"load", "status: [1/3]计算数据和处理数据过程,需要花费1到2分钟时间,请等待......", "run: CalcPoints", box,
+        "status: False"}},
+      {"CalcPoints", "CalcPoints 2", false,
        {"load", "status: [1/3]计算数据和处理数据过程,需要花费1到2分钟时间,请等待......", "run: CalcPoints",
-        "status: [2/3]计算数据和处理数据过程,需要花费1到2分钟时间,请等待......", "run: CalcPoints 2"}},
-      {"ClearSheet", "ClearSheet", {"run: ClearSheet"}},
+        "status: [2/3]计算数据和处理数据过程,需要花费1到2分钟时间,请等待......", "run: CalcPoints 2", box,
+        "status: False"}},
+      {"ClearSheet", "ClearSheet", false, {"run: ClearSheet", box, "status: False"}},
+      {"AutoDrawPlan", "AutoDrawPlan", true,
+       {"status: [1/2]计算数据和处理数据绘图过程,需要花费0到2分钟时间,请等待......", "run: AutoDrawPlan",
+        "msgbox[澄垣线控(砾川弧衡)]: 命令因未知错误而中止", "status: False"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.failingStep);
     host.events.clear();
     script.failingStep = c.failingStep;
-    EXPECT_THROW(Dispatch(addin, c.tag, FakeProcedures()), Failure);
+    script.failsWithoutDescription = c.withoutDescription;
+    if (c.withoutDescription)
+      EXPECT_THROW(Dispatch(addin, c.tag, FakeProcedures()), int);
+    else
+      EXPECT_THROW(Dispatch(addin, c.tag, FakeProcedures()), Failure);
     EXPECT_EQ(host.events, c.events);
     EXPECT_EQ(host.doEvents, 0);
   }
 }
 
-// What the host reports as a failure of its own ends the click the same way.
-TEST_F(DispatcherTest, AFailingStatusBarEndsTheClick) {
+// What the host reports as a failure of its own ends the click the same way;
+// when the box or the hand-back fails as well, the host still gets the first
+// failure.
+TEST_F(DispatcherTest, AFailingHostEndsTheClickWithItsOwnFailure) {
   class BrokenBar : public ClickHost {
     void SetStatusBar(const std::string&) override { throw Failure("自动化错误"); }
-  } broken;
-  Addin brokenAddin{broken};
-  EXPECT_THROW(Dispatch(brokenAddin, "AutoDrawPlan", FakeProcedures()), Failure);
-  EXPECT_TRUE(broken.events.empty());
+  } brokenBar;
+  Addin brokenBarAddin{brokenBar};
+  EXPECT_THROW(Dispatch(brokenBarAddin, "AutoDrawPlan", FakeProcedures()), Failure);
+  EXPECT_EQ(brokenBar.events, (Events{"msgbox[澄垣线控(砾川弧衡)]: 自动化错误", "status: False"}));
+
+  class Speechless : public ClickHost {
+    host::MsgAnswer MsgBox(const std::string&, host::MsgButtons, const std::string&) override {
+      throw Failure("无法显示消息框");
+    }
+    void ResetStatusBar() override {
+      events.push_back("status: False");
+      throw Failure("无法恢复状态栏");
+    }
+  } speechless;
+  Addin speechlessAddin{speechless};
+  script.failingStep = "CalcOnePoint";
+  try {
+    Dispatch(speechlessAddin, "CalcOnePoint", FakeProcedures());
+    ADD_FAILURE() << "the click did not fail";
+  } catch (const Failure& failure) {
+    EXPECT_STREQ(failure.what(), "溢出");
+  }
+  EXPECT_EQ(speechless.events.back(), "status: False");
+  EXPECT_EQ(speechless.doEvents, 0);
 }
 
 TEST(CommandTableTest, TagsAreComparedInTheirOrderAndExactly) {
