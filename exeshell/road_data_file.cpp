@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/failure.hpp"
+#include "shell/launcher_folder.hpp"
 
 namespace vialtrak::launcher {
 namespace {
@@ -47,13 +48,10 @@ void WriteAll(int fd, std::string_view bytes, const std::filesystem::path& path)
 
 }  // namespace
 
-std::filesystem::path DefaultTemporaryFolder() {
-  const char* tmpdir = std::getenv("TMPDIR");
-  return (tmpdir && *tmpdir) ? std::filesystem::path(tmpdir) : std::filesystem::path("/tmp");
-}
+std::filesystem::path DefaultTemporaryFolder() { return TemporaryFolder(); }
 
 RoadDataFile::RoadDataFile(const std::filesystem::path& temp_folder, std::string_view bytes) {
-  std::string pattern = (temp_folder / "vialtrak-XXXXXX").string();
+  std::string pattern = (temp_folder / kLauncherFolderPrefix).string() + std::string(kLauncherFolderRandomLength, 'X');
   if (!::mkdtemp(pattern.data()))
     throw Failure("无法在临时文件夹\"" + temp_folder.string() + "\"中建立工作簿副本: " + Reason());
   folder_ = pattern;

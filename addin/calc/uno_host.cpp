@@ -26,6 +26,7 @@
 #include "calc/file_filter.hpp"
 #include "calc/text_window.hpp"
 #include "calc/uno_strings.hpp"
+#include "shell/launcher_folder.hpp"
 
 namespace vialtrak::calc {
 namespace {
@@ -314,12 +315,14 @@ void UnoHost::ShowTextWindow() {
   }
 }
 
+// Beside the document; in the home folder for a document the user has not
+// saved yet, which includes the launcher's private copy.
 std::string UnoHost::RouteDrawingPath() {
   const Reference<css::frame::XStorable> storable(Document(), uno::UNO_QUERY);
   try {
     if (storable.is() && storable->hasLocation()) {
       const std::string document = SystemPathOf(storable->getLocation());
-      if (!document.empty()) return FolderOf(document) + "/163.dxf";
+      if (!document.empty() && !InLauncherFolder(document, TemporaryFolder())) return FolderOf(document) + "/163.dxf";
     }
   } catch (const uno::Exception& e) {
     Fail("无法取得文档的位置", e);
