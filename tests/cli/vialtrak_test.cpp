@@ -151,6 +151,27 @@ TEST_F(VialtrakTest, FileDialogsTakeTheFileOptionsAndOtherwiseCancel) {
   EXPECT_TRUE(fs::exists(plan));
 }
 
+// A workbook made read-only is never replaced, by any form that writes it:
+// the reason goes to stderr, the exit status is 1, the file keeps its bytes.
+TEST_F(VialtrakTest, AReadOnlyWorkbookIsLeftAsItIs) {
+  MakeDemoWorkbook();
+  const std::string before = ReadWholeFile(workbook);
+  fs::permissions(workbook, fs::perms(0444));
+  const std::vector<std::vector<std::string>> forms = {
+      {"run", workbook, "ReloadData", "CalcOnePoint"},
+      {"set", workbook, "曲线要素表", "A13=1500"},
+      {"new", workbook, "--force"},
+  };
+  for (const auto& args : forms) {
+    SCOPED_TRACE(args[0]);
+    const RunResult run = Run(args);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(Contains(run.err, workbook + " 是只读文件, 不能覆盖")) << run.err;
+    EXPECT_EQ(ReadWholeFile(workbook), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), {}), 4);  // the workbook and the three captured streams
+  }
+}
+
 TEST_F(VialtrakTest, AProjectSavedAndOpenedElsewhereGivesTheSamePoint) {
   MakeDemoWorkbook();
   const std::string project = (dir / "road.sh").string();

@@ -337,15 +337,20 @@ TEST_F(ProjectCommands, FailedSaveLeavesAnExistingFileAsItWas) {
     std::string path;
     const char* cell;
     const char* text;
+    fs::perms mode = fs::perms(0644);
   } cases[] = {
       {"text in B8", existing, "B8", "十米"},
       {"name too long for the header", existing, "B1", nullptr},
       {"missing folder", PathOf("no-such-folder/road.sh"), nullptr, nullptr},
       {"a folder as target", folder_.string(), nullptr, nullptr},
+      {"a read-only file", existing, nullptr, nullptr, fs::perms(0444)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    std::error_code absent;
+    fs::permissions(existing, fs::perms(0644), absent);  // writable again for the test itself
     Write(existing, oldBytes);
+    fs::permissions(existing, c.mode);
     RecordingHost host;
     PutRoad(host);
     Alignment alignment;
@@ -360,6 +365,7 @@ TEST_F(ProjectCommands, FailedSaveLeavesAnExistingFileAsItWas) {
     CloseDateBase(host, alignment);
     EXPECT_EQ(host.events.back(), "msgbox[提示]: 数据库保存失败!");
     EXPECT_EQ(Contents(existing), oldBytes);
+    EXPECT_EQ(fs::status(existing).permissions(), c.mode);
     EXPECT_EQ(FilesInFolder(), 1u);  // no temporary file is left behind
   }
 }
