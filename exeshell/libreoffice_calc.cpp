@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QStringList>
@@ -37,6 +38,12 @@ CalcCommands DefaultCalcCommands() {
   return commands;
 }
 
+std::filesystem::path ProposedSaveFolder() {
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  const QString folder = !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+  return folder.toStdString();
+}
+
 std::unique_ptr<CalcSession> LibreOfficeCalc::Open(const std::filesystem::path& workbook,
                                                    const std::string& profile_url) {
   return std::make_unique<LibreOfficeCalcSession>(commands_, workbook, profile_url);
@@ -55,14 +62,17 @@ LibreOfficeCalcSession::LibreOfficeCalcSession(const CalcCommands& commands,
   if (!QProcess::startDetached(commands.soffice, office_arguments))
     throw Failure("无法启动 LibreOffice: " + commands.soffice.toStdString());
 
-  const QString url = QUrl::fromLocalFile(QString::fromStdString(workbook.string())).toString(QUrl::FullyEncoded);
+  const auto file_url = [](const std::filesystem::path& path) {
+    return QUrl::fromLocalFile(QString::fromStdString(path.string())).toString(QUrl::FullyEncoded);
+  };
   loader_.setProcessChannelMode(QProcess::SeparateChannels);
   loader_.setStandardOutputFile(QProcess::nullDevice());
   // -I: the helper sees neither the user's site packages nor PYTHON* settings.
   const QString script =
       QString::fromUtf8(kOpenInCalcScript.data(), static_cast<int>(kOpenInCalcScript.size()));
   loader_.start(commands.python,
-                {"-I", "-c", script, pipe, url, QString::number(commands.load_timeout.count())});
+                {"-I", "-c", script, pipe, file_url(workbook), file_url(ProposedSaveFolder()),
+                 QString::number(commands.load_timeout.count())});
   if (!loader_.waitForStarted(5000)) throw Failure("无法启动 Python: " + commands.python.toStdString());
 }
 

@@ -3,7 +3,9 @@
 //
 // soffice is started detached (it outlives the launcher) with a UNO pipe of
 // its own; a small Python client (python3-uno) connects over that pipe,
-// loads the workbook and ends once Calc has it. An office that already runs
+// loads the workbook and ends once Calc has it. Calc opens the workbook as a
+// new document made from a template: it keeps no tie to the file, which can
+// go at once, and the first save asks where to put the work. An office that already runs
 // on the profile takes the request over from the new soffice, pipe included,
 // so a second start opens a second window in it.
 #include <QProcess>
@@ -26,6 +28,11 @@ struct CalcCommands {
 
 // soffice from the office's program folder, else from PATH; Debian's python3.
 CalcCommands DefaultCalcCommands();
+
+// Where the first save of the workbook proposes to put it: the user's
+// documents folder (XDG_DOCUMENTS_DIR, by default ~/Documents) when it
+// exists, else the home folder.
+std::filesystem::path ProposedSaveFolder();
 
 class LibreOfficeCalc final : public CalcStarter {
  public:

@@ -1,13 +1,19 @@
 """Opens a workbook in the LibreOffice that listens on a UNO pipe, and waits
 until Calc has loaded it.
 
-    python3 -c <this text> PIPE_NAME FILE_URL TIMEOUT_SECONDS
+    python3 -c <this text> PIPE_NAME FILE_URL SAVE_FOLDER_URL TIMEOUT_SECONDS
+
+The workbook opens as a new document made from a template, titled with the
+file's name: Calc reads the file once and keeps no tie to it, so nothing is
+ever saved next to it. The first save asks where, proposing the file's name
+in SAVE_FOLDER_URL.
 
 Exits 0 once the workbook is open. Otherwise it exits with one of the codes
 below and the reason on standard error; an office that it leaves without any
 document is ended, so that no invisible office stays behind."""
 import sys
 import time
+import urllib.parse
 
 NO_UNO, NO_OFFICE, NOT_LOADED, USAGE = 3, 4, 5, 2
 
@@ -45,9 +51,10 @@ def end_if_empty(desktop):
 
 
 def main():
-    if len(sys.argv) != 4:
-        fail(USAGE, "usage: PIPE_NAME FILE_URL TIMEOUT_SECONDS")
-    pipe, url, timeout = sys.argv[1], sys.argv[2], float(sys.argv[3])
+    if len(sys.argv) != 5:
+        fail(USAGE, "usage: PIPE_NAME FILE_URL SAVE_FOLDER_URL TIMEOUT_SECONDS")
+    pipe, url, save_folder, timeout = sys.argv[1], sys.argv[2], sys.argv[3], float(sys.argv[4])
+    name = urllib.parse.unquote(url.rsplit("/", 1)[-1])
     try:
         import uno
         from com.sun.star.beans import PropertyValue
@@ -57,10 +64,14 @@ def main():
     context = connect(uno, pipe, time.monotonic() + timeout)
     desktop = context.ServiceManager.createInstanceWithContext(
         "com.sun.star.frame.Desktop", context)
-    filter_name = PropertyValue()
-    filter_name.Name, filter_name.Value = "FilterName", XLSX_FILTER
+    properties = []
+    for key, value in (("FilterName", XLSX_FILTER), ("AsTemplate", True), ("DocumentTitle", name),
+                       ("SuggestedSaveAsName", name), ("SuggestedSaveAsDir", save_folder)):
+        prop = PropertyValue()
+        prop.Name, prop.Value = key, value
+        properties.append(prop)
     try:
-        document = desktop.loadComponentFromURL(url, "_blank", 0, (filter_name,))
+        document = desktop.loadComponentFromURL(url, "_blank", 0, tuple(properties))
     except Exception as error:
         end_if_empty(desktop)
         fail(NOT_LOADED, "Calc could not open %s: %s" % (url, error))

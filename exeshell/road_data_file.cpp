@@ -74,7 +74,7 @@ RoadDataFile::~RoadDataFile() {
 void RoadDataFile::Remove() noexcept {
   std::error_code ignored;
   std::filesystem::remove(path_, ignored);
-  // Only an empty folder goes; one with Calc's lock file in it stays.
+  // Only an empty folder goes.
   std::filesystem::remove(folder_, ignored);
 }
 

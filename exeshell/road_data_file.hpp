@@ -3,12 +3,10 @@
 // shows the name as the document's title).
 //
 // The file lies in a folder of its own, made for this copy alone inside the
-// temporary folder (owner-only, unique name). A fixed name straight in a
+// temporary folder (owner-only, unique name): a fixed name straight in a
 // shared /tmp could be a link planted by someone else, which writing would
-// follow, and a second start while the first copy is still open in Calc
-// would find Calc's lock file beside the name. Calc keeps its lock file in
-// that folder while the workbook is open and saves back into it, so removing
-// the copy leaves the folder to Calc once Calc has opened it.
+// follow. Calc opens the copy as a template, reading it once and writing
+// nothing beside it, so the copy and its folder go once Calc has it.
 #include <filesystem>
 #include <string_view>
 
@@ -29,8 +27,9 @@ class RoadDataFile {
   RoadDataFile& operator=(const RoadDataFile&) = delete;
 
   const std::filesystem::path& Path() const { return path_; }
-  // Removes the file, and its folder when nothing else is in it. Never fails:
-  // a copy left behind harms nothing.
+  // Removes the file, and its folder when nothing else is in it (nothing of
+  // the user's is ever removed with it). Never fails: a copy left behind
+  // harms nothing.
   void Remove() noexcept;
   // Leaves the copy where it is when this object goes: for a copy that Calc
   // may still be reading.

@@ -4,16 +4,19 @@ else uses.
 
     /usr/bin/python3 full_start_test.py PATH_OF_Vialtrakshell
 
-Clicks "开始" and expects a Calc window on the workbook copy "RoadData" with
-the add-in's toolbar, the copy deleted, Calc still running once the
-launcher has let it go and unregistered the add-in, and the user's own
-LibreOffice profile untouched. Exits 77 (skipped) when the add-in library or the
+Clicks "开始" and expects a Calc window on a new workbook "RoadData" with
+the add-in's toolbar, the launcher's copy and its folder gone, Calc still
+running once the launcher has let it go and unregistered the add-in, and the
+user's own LibreOffice profile untouched. The workbook behaves as one made
+from a template: Ctrl+S asks where to save it, proposing RoadData.xlsx in
+~/Documents (in the home folder once there is no ~/Documents), as .xlsx. Exits 77 (skipped) when the add-in library or the
 extension beside it, LibreOffice, Xvfb or xdotool are missing.
 
 With VIALTRAK_SCREENSHOTS set to a folder (and imagemagick installed), it
 saves launcher.png and calc.png there."""
 import hashlib
 import os
+import zipfile
 import shutil
 import signal
 import subprocess
@@ -23,7 +26,7 @@ import time
 
 SKIP = 77
 TOOLBAR = "private:resource/toolbar/addon_org.vialtrak.toolbar"
-CALC_WINDOW = "RoadData - LibreOffice Calc"
+CALC_WINDOW = "^RoadData - LibreOffice Calc$"
 
 
 def skip(reason):
@@ -155,13 +158,41 @@ def office_desktop(sandbox):
 
 
 def road_data_documents(desktop):
+    """The workbooks the launcher opened that are not saved yet."""
     found = []
     documents = desktop.getComponents().createEnumeration()
     while documents.hasMoreElements():
         document = documents.nextElement()
-        if document.getURL().endswith("/RoadData"):
+        if document.getTitle() == "RoadData":
+            assert not document.hasLocation(), "the workbook is tied to %s" % document.getLocation()
             found.append(document)
     return found
+
+
+def visible_windows(sandbox):
+    found = sandbox.run("xdotool", "search", "--onlyvisible", "--name", ".")
+    return set(found.stdout.split())
+
+
+def save_with_ctrl_s(sandbox, document, expected_path):
+    """Ctrl+S in the workbook's window, and the save dialog accepted as it
+    comes up: the workbook must land at expected_path as an .xlsx file."""
+    window = find_window(sandbox, CALC_WINDOW)
+    before = visible_windows(sandbox)
+    sandbox.run("xdotool", "key", "--window", window, "ctrl+s")
+    dialog = wait_for("the save dialog", lambda: next(iter(visible_windows(sandbox) - before), None), 60)
+    screenshot(sandbox, "save.png")
+    sandbox.run("xdotool", "windowfocus", "--sync", dialog)
+    sandbox.run("xdotool", "key", "Return")
+    wait_for(expected_path, lambda: document.hasLocation() and os.path.exists(expected_path), 60)
+    assert document.getLocation() == "file://" + expected_path, document.getLocation()
+    with zipfile.ZipFile(expected_path) as saved:
+        assert "曲线要素表" in saved.read("xl/workbook.xml").decode("utf-8"), "not the workbook as .xlsx"
+
+
+def launcher_leftovers(sandbox):
+    """Whatever the launcher's copies left in the temporary folder."""
+    return [name for name in os.listdir(sandbox.path("tmp")) if name.startswith("vialtrak-")]
 
 
 def check_toolbar(document):
@@ -182,11 +213,11 @@ def check_full_start(sandbox, launcher):
         # "开始" lies at 16, 256 and is 121 × 33 pixels.
         sandbox.run("xdotool", "mousemove", "--window", window, "76", "272", "click", "1")
 
-    copies = lambda: [os.path.join(folder, name) for folder, _, names in os.walk(sandbox.path("tmp"))
-                      for name in names if name == "RoadData"]
+    documents_folder = sandbox.path("home", "Documents")
+    os.mkdir(documents_folder)
     click_start()
     wait_for("Calc's window", lambda: find_window(sandbox, CALC_WINDOW), 300)
-    wait_for("the copy to be deleted", lambda: not copies(), 30)
+    wait_for("the copy and its folder to be deleted", lambda: not launcher_leftovers(sandbox), 30)
     # Longer than the remaining ticks and the unregistration: Calc is the
     # user's from here on and must outlive both.
     time.sleep(5)
@@ -201,12 +232,20 @@ def check_full_start(sandbox, launcher):
     check_toolbar(documents[0])
     time.sleep(1)
     screenshot(sandbox, "calc.png")
+    first = documents[0]
+    save_with_ctrl_s(sandbox, first, os.path.join(documents_folder, "RoadData.xlsx"))
+    assert not launcher_leftovers(sandbox), launcher_leftovers(sandbox)
 
-    # Starting again opens a second workbook the same way, beside the first.
+    # Starting again opens a second workbook the same way, beside the first;
+    # without a documents folder its first save proposes the home folder.
+    os.rename(documents_folder, sandbox.path("home", "saved"))
     click_start()
-    wait_for("a second workbook", lambda: len(road_data_documents(desktop)) == 2, 300)
-    wait_for("the second copy to be deleted", lambda: not copies(), 30)
-    check_toolbar(road_data_documents(desktop)[1])
+    wait_for("a second workbook", lambda: len(road_data_documents(desktop)) == 1, 300)
+    wait_for("the second copy and its folder to be deleted", lambda: not launcher_leftovers(sandbox), 30)
+    second = road_data_documents(desktop)[0]
+    check_toolbar(second)
+    save_with_ctrl_s(sandbox, second, sandbox.path("home", "RoadData.xlsx"))
+    assert not launcher_leftovers(sandbox), launcher_leftovers(sandbox)
 
     assert not os.path.exists(sandbox.path("home", ".config", "libreoffice")), \
         "the user's own LibreOffice profile was touched"
