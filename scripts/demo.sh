@@ -10,7 +10,7 @@ vialtrak="$root/build/cli/vialtrak"
 demo="$root/build/demo"
 book="$demo/road.xlsx"
 mkdir -p "$demo"
-rm -f "$demo/163.dxf" "$demo/plan.dxf" "$demo/road.sh"
+rm -f "$demo/163.dxf" "$demo/plan.dxf" "$demo/road.sh" "$demo/points.dxf"
 
 step() { printf '\n== %s\n' "$1"; }
 
@@ -24,6 +24,10 @@ step "采集数据, 单点计算, 计算桩号绘制路线, 批量XYZ计算, 批
 step "绘制平面图, 保存数据库"
 "$vialtrak" run "$book" AutoDrawPlan CloseDateBase --file "$demo/plan.dxf" --file "$demo/road.sh"
 
+step "导线参数, 平差计算, 展点成图 (控制点附合导线)"
+"$vialtrak" fill "$book" "$root/tests/data/demo/traverse.tsv"
+"$vialtrak" run "$book" GuideLine PATB DrawConnectPoint --file "$demo/points.dxf"
+
 step "单点XYZ计算 (曲线要素表 A12:B17)"
 "$vialtrak" show "$book" 曲线要素表 A12:B17
 step "成果表, 前 12 行"
@@ -35,5 +39,9 @@ step "批量反算"
 step "结构物计算"
 "$vialtrak" show "$book" 结构物计算 A1:H8
 
+step "导线计算"
+"$vialtrak" show "$book" 导线计算 A2:L12
+"$vialtrak" show "$book" 导线计算 N8:O16
+
 step "写出的文件"
-ls -l "$book" "$demo/163.dxf" "$demo/plan.dxf" "$demo/road.sh"
+ls -l "$book" "$demo/163.dxf" "$demo/plan.dxf" "$demo/road.sh" "$demo/points.dxf"

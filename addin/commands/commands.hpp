@@ -52,6 +52,12 @@ void ComputeBatchPoints(host::Host& host, const Alignment& alignment, BatchPoint
 void WriteBatchPoints(host::Host& host, const BatchPointTable& table);
 void BatchInverse(host::Host& host, const Alignment& alignment);
 void StructureSetout(host::Host& host, const Alignment& alignment);
+// The traverse of the sheet "导线计算": closures and the approximate
+// adjustment, or the least-squares adjustment with error ellipses.
+void GuideLine(host::Host& host);
+void PATB(host::Host& host);
+// The traverse and the computed batch points as a drawing the user saves.
+void DrawConnectPoint(host::Host& host, drawing::Fdxf& dxf);
 // Loads the alignment again itself, as the single-point command does.
 Point3 CalcOnePoint(host::Host& host, Alignment& alignment);
 

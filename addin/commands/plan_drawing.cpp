@@ -4,10 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "commands/chosen_drawing.hpp"
 #include "commands/commands.hpp"
 #include "commands/row_blocks.hpp"
-#include "drawing/drawing_scope.hpp"
-#include "engine/failure.hpp"
 #include "shell/template_layout.hpp"
 
 namespace vialtrak::commands {
@@ -48,27 +47,12 @@ void DrawTableLine(host::Worksheet& results, drawing::Fdxf& dxf, const TableLine
 }  // namespace
 
 void AutoDrawPlan(host::Host& host, RouteLists& lists, drawing::Fdxf& dxf) {
-  const std::string path =
-      host.GetSaveAsFilename("*.dxf", "AutoCAD图形交换文件 (*.dxf), *.dxf", "保存为CAD图形");
-  if (path == host::kCancelled) return;
-  if (dxf.Begin_Dxf(path) != 0) {
-    host.MsgBox(path + "\r\n" + " 文件已经被其他程序打开,绘制平面图失败");
-    return;
-  }
-  try {
-    drawing::DrawingScope drawing(dxf);
+  DrawIntoChosenFile(host, dxf, "绘制平面图失败", [&] {
     host::Worksheet& results = host.Worksheets(kResultSheet);
     DrawTableLine(results, dxf, {'D', 1}, lists.centrePoints);
     DrawTableLine(results, dxf, {'B', 3}, lists.leftPoints);
     DrawTableLine(results, dxf, {'F', 3}, lists.rightPoints);
-    drawing.End();
-  } catch (const Failure& failure) {
-    // The drawing is removed by now; the user learns why instead of taking
-    // the missing file for a finished one.
-    host.MsgBox(failure.what());
-    return;
-  }
-  host.MsgBox(path + "\r\n" + "绘图完毕,保存文件成功");
+  });
 }
 
 }  // namespace vialtrak::commands

@@ -53,6 +53,14 @@ double DmsToDeg(double dms) {
   return (std::fabs(std::trunc(dms)) + (minutes + seconds) / 60) * Sign(dms);
 }
 
+bool DmsFieldsBelowSixty(double dms) {
+  if (!std::isfinite(dms)) return false;
+  char text[400];
+  const auto written = std::to_chars(text, text + sizeof text, dms, std::chars_format::fixed, 6);
+  const char* point = written.ptr - 7;
+  return point[1] < '6' && point[3] < '6';
+}
+
 // Coordinates are rounded to millimetres first, as the sheets hold them.
 double AzimuthBetween(Point3& from, Point3& to) {
   from.X = RoundHalfAway(from.X, 3);

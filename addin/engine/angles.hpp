@@ -14,6 +14,9 @@ inline constexpr double kPi = 3.14159265358979;
 double RoundHalfAway(double value, int16_t decimals);
 double DegToDms(double degrees);
 double DmsToDeg(double dms);
+// Whether the minutes and the whole seconds of a DD.MMSS value, read as
+// DmsToDeg reads them, both lie below 60.
+bool DmsFieldsBelowSixty(double dms);
 // Rounds X and Y of both points to three decimals in place, then answers the
 // azimuth from `from` to `to` in [0, 360).
 double AzimuthBetween(Point3& from, Point3& to);

@@ -28,6 +28,9 @@ void RunClearSheet(Addin& addin) { utility::ClearSheet(addin.host); }
 void RunAboutMe(Addin& addin) { utility::AboutMe(addin.host); }
 void RunStartNotepad(Addin& addin) { utility::StartNotepad(addin.host); }
 void RunStartCALC(Addin& addin) { utility::StartCALC(addin.host); }
+void RunGuideLine(Addin& addin) { commands::GuideLine(addin.host); }
+void RunPATB(Addin& addin) { commands::PATB(addin.host); }
+void RunDrawConnectPoint(Addin& addin) { commands::DrawConnectPoint(addin.host, addin.Dxf()); }
 
 // The row of a tag that must be in the table; a misspelt tag stops the build.
 consteval std::size_t Row(std::string_view tag) {
@@ -52,6 +55,9 @@ CommandProcedures MakeAddinProcedures() {
   steps[Row("AboutMe")] = {RunAboutMe};
   steps[Row("StartNotepad")] = {RunStartNotepad};
   steps[Row("StartCALC")] = {RunStartCALC};
+  steps[Row("GuideLine")] = {RunGuideLine};
+  steps[Row("PATB")] = {RunPATB};
+  steps[Row("DrawConnectPoint")] = {RunDrawConnectPoint};
   return procedures;
 }
 

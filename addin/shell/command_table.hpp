@@ -39,7 +39,7 @@ inline constexpr std::string_view kCalcWait = "[1/2]计算数据和处理数据�
 inline constexpr std::string_view kCalcDone = "[2/2]计算完成,用时(";
 }  // namespace command_texts
 
-inline constexpr std::array<CommandEntry, 14> kCommandTable{{
+inline constexpr std::array<CommandEntry, 17> kCommandTable{{
     {"ExcelbaZy", CommandKind::Nothing, false, false, {}, {}, {}, {}},
     {"AutoCalcZh", CommandKind::Timed, true, false, command_texts::kCalcWait, {}, command_texts::kCalcDone, {}},
     {"AutoDrawPlan", CommandKind::Timed, false, false,
@@ -61,6 +61,10 @@ inline constexpr std::array<CommandEntry, 14> kCommandTable{{
     {"AboutMe", CommandKind::Untimed, false, false, {}, {}, {}, {}},
     {"StartNotepad", CommandKind::Untimed, false, false, {}, {}, {}, {}},
     {"StartCALC", CommandKind::Untimed, false, false, {}, {}, {}, {}},
+    {"GuideLine", CommandKind::Timed, false, false, "[1/2]导线计算过程,请等待......", {}, command_texts::kCalcDone, {}},
+    {"PATB", CommandKind::Timed, false, false, "[1/2]导线计算过程,请等待......", {}, command_texts::kCalcDone, {}},
+    {"DrawConnectPoint", CommandKind::Timed, false, false, "[1/2]展点绘图过程,需要花费0到2分钟时间,请等待......", {},
+     "[2/2]绘图完成,用时(", {}},
 }};
 
 // The row whose tag equals `tag` exactly (the first one), or

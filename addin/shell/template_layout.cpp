@@ -173,6 +173,47 @@ constexpr LabelCell kTunnelLabels[] = {
     {"O12", "变形(m)"},
 };
 
+// ---- "导线计算": stations from row 3 (name, left angle, distance to the
+// next station, X and Y of the known ones), results beside them; the
+// a-priori precision and the limits in O2:O6, the closures in O8:O16.
+constexpr ColumnWidth kTraverseWidths[] = {
+    {"A", 10.00}, {"B", 17.00}, {"C", 10.00}, {"D:E", 13.00}, {"F", 15.00}, {"G:H", 13.00},
+    {"I", 14.00}, {"J:K", 18.00}, {"L", 19.00}, {"M", 3.00}, {"N", 24.00}, {"O", 13.00},
+};
+constexpr std::string_view kTraverseMerges[] = {"A1:L1"};
+constexpr LabelCell kTraverseLabels[] = {
+    {"A1", "导线计算"},
+    {"A2", "点名"},
+    {"B2", "观测左角(度.分秒)"},
+    {"C2", "边长(m)"},
+    {"D2", "X"},
+    {"E2", "Y"},
+    {"F2", "方位角(度.分秒)"},
+    {"G2", "平差后X"},
+    {"H2", "平差后Y"},
+    {"I2", "点位中误差(mm)"},
+    {"J2", "误差椭圆长半轴(mm)"},
+    {"K2", "误差椭圆短半轴(mm)"},
+    {"L2", "长半轴方位(度.分秒)"},
+    {"N2", "测角中误差(秒)"},
+    {"N3", "测距固定误差(mm)"},
+    {"N4", "测距比例误差(ppm)"},
+    {"N5", "角度闭合差限差系数(秒)"},
+    {"N6", "全长相对闭合差限差(1/K)"},
+    {"N8", "导线类型"},
+    {"N9", "角度闭合差(秒)"},
+    {"N10", "角度闭合差限差(秒)"},
+    {"N11", "fx(mm)"},
+    {"N12", "fy(mm)"},
+    {"N13", "全长闭合差(mm)"},
+    {"N14", "全长相对闭合差"},
+    {"N15", "单位权中误差"},
+    {"N16", "结论"},
+};
+// The precision of a total station of 5″ and 2 mm + 2 ppm, and the limits
+// of a class-one traverse for road control.
+constexpr NumberCell kTraverseNumbers[] = {{"O2", 5}, {"O3", 2}, {"O4", 2}, {"O5", 10}, {"O6", 15000}};
+
 constexpr SheetLayout kTemplateLayout[] = {
     {kCurveSheet, kCurveWidths, kCurveMerges, kCurveLabels, {}, {}},
     {kResultSheet, kResultWidths, kResultMerges, kResultLabels, {}, {}},
@@ -180,6 +221,7 @@ constexpr SheetLayout kTemplateLayout[] = {
     {kBatchInverseSheet, kBatchInverseWidths, kBatchInverseMerges, kBatchInverseLabels, {}, {}},
     {kStructureSheet, kStructureWidths, kStructureMerges, kStructureLabels, kStructureNumbers, kStructureFormulas},
     {kTunnelSheet, kTunnelWidths, kTunnelMerges, kTunnelLabels, {}, {}},
+    {kTraverseSheet, kTraverseWidths, kTraverseMerges, kTraverseLabels, kTraverseNumbers, {}},
 };
 
 }  // namespace

@@ -1,5 +1,5 @@
 #pragma once
-// The layout of the workbook template: its six sheets, their column widths,
+// The layout of the workbook template: its sheets, their column widths,
 // merged ranges, labels and example inputs. Commands find their sheets by
 // these names and their cells by fixed A1 addresses, so this table is the
 // interface between the template and the code. The template generator writes
@@ -16,6 +16,7 @@ inline constexpr std::string_view kBatchXyzSheet = "批量XYZ计算";     // bat
 inline constexpr std::string_view kBatchInverseSheet = "批量反算";    // batch inverse projection
 inline constexpr std::string_view kStructureSheet = "结构物计算";     // structure set-out
 inline constexpr std::string_view kTunnelSheet = "隧道断面计算";      // tunnel cross-section (layout only)
+inline constexpr std::string_view kTraverseSheet = "导线计算";        // traverse closures and adjustment
 
 // The font of every label of the template.
 inline constexpr std::string_view kLabelFont = "宋体";  // SimSun
@@ -56,7 +57,7 @@ struct SheetLayout {
   std::span<const FormulaCell> formulas;
 };
 
-// The six sheets in template order.
+// The sheets in template order.
 std::span<const SheetLayout> TemplateLayout();
 
 }  // namespace vialtrak

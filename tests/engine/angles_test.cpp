@@ -86,6 +86,18 @@ TEST(DmsToDeg, NonFiniteFails) {
   EXPECT_THROW(DmsToDeg(std::numeric_limits<double>::quiet_NaN()), ArithmeticFailure);
 }
 
+TEST(DmsFieldsBelowSixty, RefusesSixtyMinutesOrSeconds) {
+  const struct {
+    double dms;
+    bool valid;
+  } cases[] = {
+      {359.5959, true}, {0, true},          {-12.3045, true}, {120.59599, true},  // 59.99 seconds
+      {10.6, false},    {10.0060, false},   {-12.6, false},   {12.3059999999, false},  // rounds to 60 seconds
+      {std::numeric_limits<double>::quiet_NaN(), false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DmsFieldsBelowSixty(c.dms), c.valid) << c.dms;
+}
+
 TEST(AzimuthBetween, QuadrantsAndCoincidentPoints) {
   const struct {
     double x1, y1, x2, y2, azimuth;

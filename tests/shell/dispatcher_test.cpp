@@ -128,6 +128,12 @@ const std::vector<TimedCase> kTimedCases = {
       "status: [2/2]计算完成,用时(1250)毫秒"}},
     {"CalcOnePoint", true,
      {"status: [1/2]计算数据和处理数据过程......", "run: CalcOnePoint", "status: [2/2]计算完成,用时(1250)毫秒"}},
+    {"GuideLine", false,
+     {"status: [1/2]导线计算过程,请等待......", "run: GuideLine", "status: [2/2]计算完成,用时(1250)毫秒"}},
+    {"PATB", false, {"status: [1/2]导线计算过程,请等待......", "run: PATB", "status: [2/2]计算完成,用时(1250)毫秒"}},
+    {"DrawConnectPoint", false,
+     {"status: [1/2]展点绘图过程,需要花费0到2分钟时间,请等待......", "run: DrawConnectPoint",
+      "status: [2/2]绘图完成,用时(1250)毫秒"}},
 };
 
 TEST_F(DispatcherTest, TimedCommandsShowTheirTextsThenHoldThenHandBack) {
@@ -181,8 +187,7 @@ TEST_F(DispatcherTest, HoldLastsTwoSecondsWhilePassingTheMessageLoop) {
 }
 
 TEST_F(DispatcherTest, TagsWithoutCommandHandTheBarBackHoldAndHandItBackAgain) {
-  for (const char* tag : {"TunnelLeft", "TunnelArch", "TunnelRight", "GuideLine", "PATB", "DrawConnectPoint",
-                          "calcpoints", "CalcPoints ", ""}) {
+  for (const char* tag : {"TunnelLeft", "TunnelArch", "TunnelRight", "calcpoints", "CalcPoints ", ""}) {
     SCOPED_TRACE(tag);
     host.events.clear();
     host.doEvents = 0;
@@ -215,7 +220,7 @@ TEST_F(DispatcherTest, AFailedLoadSkipsTheCommandAndShowsTheReason) {
 
 TEST_F(DispatcherTest, CommandsThatDoNotLoadRunWhenTheSheetWouldNotLoad) {
   script.loadResult = -1;
-  for (const char* tag : {"AutoDrawPlan", "OpenDateBase"}) {
+  for (const char* tag : {"AutoDrawPlan", "OpenDateBase", "GuideLine", "PATB", "DrawConnectPoint"}) {
     SCOPED_TRACE(tag);
     host.events.clear();
     const Events events = Click(tag);
@@ -326,7 +331,8 @@ TEST_F(DispatcherTest, AFailingHostEndsTheClickWithItsOwnFailure) {
 TEST(CommandTableTest, TagsAreComparedInTheirOrderAndExactly) {
   const std::vector<std::string_view> expected = {
       "ExcelbaZy",    "AutoCalcZh",    "AutoDrawPlan", "CalcPoints", "Clacobject",   "ReloadData", "OpenDateBase",
-      "CloseDateBase", "FClalpoints", "CalcOnePoint", "ClearSheet", "AboutMe", "StartNotepad", "StartCALC"};
+      "CloseDateBase", "FClalpoints", "CalcOnePoint", "ClearSheet", "AboutMe", "StartNotepad", "StartCALC",
+      "GuideLine", "PATB", "DrawConnectPoint"};
   ASSERT_EQ(kCommandTable.size(), expected.size());
   for (std::size_t row = 0; row < expected.size(); ++row) {
     EXPECT_EQ(kCommandTable[row].tag, expected[row]);

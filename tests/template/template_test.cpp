@@ -27,11 +27,11 @@ TEST(TemplateWorkbook, CarriesTheGeneratedFileUnchanged) {
   EXPECT_TRUE(embedded == generated) << "embedded " << embedded.size() << " bytes, file " << generated.size();
 }
 
-TEST(TemplateLayout, HoldsTheSixSheetsInOrder) {
+TEST(TemplateLayout, HoldsTheSheetsInOrder) {
   std::vector<std::string_view> names;
   for (const SheetLayout& sheet : TemplateLayout()) names.push_back(sheet.name);
   EXPECT_EQ(names, (std::vector<std::string_view>{kCurveSheet, kResultSheet, kBatchXyzSheet, kBatchInverseSheet,
-                                                  kStructureSheet, kTunnelSheet}));
+                                                  kStructureSheet, kTunnelSheet, kTraverseSheet}));
 }
 
 bool Contains(const RangeAddress& range, host::CellAddress cell) {

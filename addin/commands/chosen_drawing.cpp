@@ -1,0 +1,32 @@
+#include "commands/chosen_drawing.hpp"
+
+#include <string>
+
+#include "drawing/drawing_scope.hpp"
+#include "engine/failure.hpp"
+
+namespace vialtrak::commands {
+
+void DrawIntoChosenFile(host::Host& host, drawing::Fdxf& dxf, std::string_view failedTask,
+                        const std::function<void()>& draw) {
+  const std::string path =
+      host.GetSaveAsFilename("*.dxf", "AutoCAD图形交换文件 (*.dxf), *.dxf", "保存为CAD图形");
+  if (path == host::kCancelled) return;
+  if (dxf.Begin_Dxf(path) != 0) {
+    host.MsgBox(path + "\r\n" + " 文件已经被其他程序打开," + std::string(failedTask));
+    return;
+  }
+  try {
+    drawing::DrawingScope drawing(dxf);
+    draw();
+    drawing.End();
+  } catch (const Failure& failure) {
+    // The drawing is removed by now; the user learns why instead of taking
+    // the missing file for a finished one.
+    host.MsgBox(failure.what());
+    return;
+  }
+  host.MsgBox(path + "\r\n" + "绘图完毕,保存文件成功");
+}
+
+}  // namespace vialtrak::commands
