@@ -14,10 +14,14 @@ a quarter circle of radius 100 to the right, 100 m straight heading east.
 """
 import math
 import os
+import random
 import re
 import shutil
+import string
 import sys
 import unittest
+
+import uno
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import calc_office  # noqa: E402
@@ -277,6 +281,45 @@ class ClickTest(unittest.TestCase):
         self.assertEqual(calc_shown[2], "status: False")
 
 
+class UnsavedWorkbookTest(unittest.TestCase):
+    """Workbooks the user has not saved: a new one made from a template, as
+    the launcher opens it, and one lying in a launcher's private folder."""
+
+    def route_drawing_of(self, book):
+        try:
+            type_road(book)
+            SANDBOX.clear_record()
+            book.click("AutoCalcZh")
+            return SANDBOX.recorded()
+        finally:
+            book.close()
+
+    def assertDrawingAtHome(self, lines):
+        drawing = os.path.join(SANDBOX.home, "163.dxf")
+        self.assertTrue(os.path.exists(drawing), lines)
+        self.assertIn("msgbox[%s]: 文件已经成功保存到 %s " % (calc_office.APP_TITLE, drawing), lines)
+        os.remove(drawing)
+
+    def test_the_route_drawing_of_a_new_workbook_goes_to_the_home_folder(self):
+        document = OFFICE.desktop.loadComponentFromURL(
+            uno.systemPathToFileUrl(os.path.abspath(OPTIONS.template)), "_blank", 0,
+            (calc_office.property_value("AsTemplate", True), calc_office.property_value("Hidden", True)))
+        self.assertFalse(document.hasLocation())
+        self.assertDrawingAtHome(self.route_drawing_of(calc_office.Workbook(OFFICE, document)))
+
+    def test_the_route_drawing_of_a_workbook_in_a_launcher_folder_goes_to_the_home_folder(self):
+        folder = os.path.join(os.environ.get("TMPDIR") or "/tmp",
+                              "vialtrak-" + "".join(random.choice(string.ascii_letters) for _ in range(6)))
+        os.mkdir(folder, 0o700)
+        try:
+            copy = os.path.join(folder, "RoadData.xlsx")
+            shutil.copy(OPTIONS.template, copy)
+            self.assertDrawingAtHome(self.route_drawing_of(OFFICE.open(copy, hidden=True)))
+            self.assertEqual(sorted(os.listdir(folder)), ["RoadData.xlsx"])
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+
+
 class RegistrationTest(unittest.TestCase):
     """The add-in's installation in the running office's profile."""
 
@@ -341,7 +384,8 @@ def main():
         tally = calc_office.Tally()
         OFFICE = calc_office.Office(SANDBOX)
         try:
-            tally.run([loader.loadTestsFromTestCase(c) for c in (RegistrationTest, ToolbarTest, ClickTest)])
+            tally.run([loader.loadTestsFromTestCase(c) for c in (RegistrationTest, ToolbarTest, ClickTest,
+                                                                   UnsavedWorkbookTest)])
         finally:
             OFFICE.stop()
         tally.run([loader.loadTestsFromTestCase(UnregisteredTest)])

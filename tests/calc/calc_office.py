@@ -47,7 +47,10 @@ class Sandbox:
         self.folder = tempfile.mkdtemp(prefix="vialtrak_calc_")
         self.data_home = os.path.join(self.folder, "data")
         self.record = os.path.join(self.folder, "record.txt")
-        self.env = dict(os.environ, XDG_DATA_HOME=self.data_home, VIALTRAK_RECORD=self.record)
+        # A home of its own: drawings of unsaved workbooks go there.
+        self.home = os.path.join(self.folder, "home")
+        os.mkdir(self.home)
+        self.env = dict(os.environ, HOME=self.home, XDG_DATA_HOME=self.data_home, VIALTRAK_RECORD=self.record)
         self.env.pop("DISPLAY", None)
 
     def registration(self, action):
