@@ -5,7 +5,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
-#include <QPixmap>
 
 namespace vialtrak::launcher {
 namespace {
@@ -111,22 +110,6 @@ void Banner::paintEvent(QPaintEvent*) {
   PaintRoad(painter, centre);
   PaintStations(painter, centre);
   PaintTitle(painter);
-}
-
-QIcon LauncherIcon() {
-  QPixmap pixmap(64, 64);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(QColor(28, 74, 128));
-  painter.drawRoundedRect(QRectF(2, 2, 60, 60), 12, 12);
-  QPainterPath road(QPointF(8, 56));
-  road.cubicTo(30, 50, 28, 18, 56, 10);
-  painter.strokePath(road, QPen(QColor(70, 72, 78), 12, Qt::SolidLine, Qt::FlatCap));
-  painter.strokePath(road, QPen(QColor(250, 250, 240), 2, Qt::DashLine, Qt::FlatCap));
-  painter.end();
-  return QIcon(pixmap);
 }
 
 }  // namespace vialtrak::launcher

@@ -1,8 +1,6 @@
 #pragma once
-// The launcher's artwork, painted rather than shipped: the banner across the
-// top of the window (a road alignment in plan with its stations) and the
-// window icon.
-#include <QIcon>
+// The banner across the top of the launcher's window, painted rather than
+// shipped: a road alignment in plan with its stations.
 #include <QWidget>
 
 namespace vialtrak::launcher {
@@ -14,7 +12,5 @@ class Banner : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
 };
-
-QIcon LauncherIcon();
 
 }  // namespace vialtrak::launcher

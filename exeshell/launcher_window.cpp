@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "exeshell/banner.hpp"
+#include "exeshell/launcher_icon.hpp"
 #include "exeshell/launcher_texts.hpp"
 
 namespace vialtrak::launcher {

@@ -278,4 +278,5 @@ def main():
         sandbox.close()
 
 
-main()
+if __name__ == "__main__":
+    main()
