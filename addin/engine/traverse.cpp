@@ -14,7 +14,7 @@ namespace {
 constexpr double kRadian = 180 / kPi;                // degrees per radian
 constexpr double kRhoSeconds = kRadian * 3600;       // seconds per radian
 constexpr int kMaxIterations = 20;
-constexpr double kConvergedMm = 1e-6;                // largest coordinate change that ends the iteration
+constexpr double kConvergedMm = 1e-4;  // largest coordinate change that ends the iteration: 0.1 µm
 // Unknowns are numbered point by point, two per point, and an angle ties
 // three neighbouring points: no normal-equation entry lies further than five
 // places from the diagonal.

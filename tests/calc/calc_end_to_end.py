@@ -33,6 +33,7 @@ RESULTS = "成果表"
 BATCH = "批量XYZ计算"
 INVERSE = "批量反算"
 STRUCTURE = "结构物计算"
+TRAVERSE = "导线计算"
 # The hold counts two seconds on a millisecond tick; the wall clock of the
 # driver may see a millisecond less.
 HOLD = 1.99
@@ -279,6 +280,23 @@ class ClickTest(unittest.TestCase):
         self.assertEqual(calc_shown[0], "status: 请检查数据库正确性")
         self.assertTrue(calc_shown[1].startswith(box + "曲线要素表的数据无法载入: "), calc_shown)
         self.assertEqual(calc_shown[2], "status: False")
+
+    def test_12_traverse_adjusted_from_the_toolbar(self):
+        # A (2000, 1000) behind B (2100, 1000); P1 and P2 turn right and left
+        # by a right angle; C and D go on north. Observations without error.
+        rows = [("A", None, None, 2000.0, 1000.0), ("B", 180.0, 100.0, 2100.0, 1000.0),
+                ("P1", 270.0, 100.0, None, None), ("P2", 90.0, 100.0, None, None),
+                ("C", 180.0, None, 2300.0, 1100.0), ("D", None, None, 2400.0, 1100.0)]
+        for row, values in enumerate(rows, start=3):
+            for column, value in zip("ABCDE", values):
+                if value is not None:
+                    self.book.put(TRAVERSE, "%s%d" % (column, row), value)
+        _, lines = self.click("PATB")
+        self.assertTimedCommand(lines, ["[1/2]导线计算过程,请等待......"], "[2/2]计算完成,用时(")
+        for address, value in {"G5": 2200.0, "H5": 1000.0, "G6": 2200.0, "H6": 1100.0, "O9": 0.0}.items():
+            self.assertNumber(TRAVERSE, address, value, places=4)
+        self.assertEqual(self.book.value(TRAVERSE, "O8"), "附合导线")
+        self.assertEqual(self.book.value(TRAVERSE, "O16"), "合格")
 
 
 class UnsavedWorkbookTest(unittest.TestCase):

@@ -229,6 +229,7 @@ def check_full_start(sandbox, launcher):
     assert len(documents) == 1, "%d documents RoadData in Calc" % len(documents)
     sheets = documents[0].getSheets().getElementNames()
     assert "曲线要素表" in sheets, "the template is not open: %s" % (sheets,)
+    assert "导线计算" in sheets, "the template has no traverse sheet: %s" % (sheets,)
     check_toolbar(documents[0])
     time.sleep(1)
     screenshot(sandbox, "calc.png")

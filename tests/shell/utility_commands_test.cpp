@@ -15,7 +15,7 @@ using host::CellValue;
 class ClearSheetTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* sheet : {"曲线要素表", "成果表", "批量XYZ计算", "批量反算", "结构物计算"})
+    for (const char* sheet : {"曲线要素表", "成果表", "批量XYZ计算", "批量反算", "结构物计算", "导线计算"})
       for (const char* cell : {"A1", "A2", "A3", "B3", "B12", "B13", "B14", "B15", "B16", "B17", "B18", "C3",
                                "C4", "D2", "D3", "D4", "D65536", "E4", "H3", "H65536", "I4", "I65536", "J4",
                                "J9", "K3"})
@@ -44,6 +44,7 @@ TEST_F(ClearSheetTest, ClearsResultsAndKeepsInputs) {
       {"批量XYZ计算", "B3", false},    {"批量XYZ计算", "C3", false},   {"批量反算", "C3", true},
       {"批量反算", "D4", true},        {"批量反算", "B3", false},      {"批量反算", "E4", false},
       {"结构物计算", "C3", false},     {"结构物计算", "D4", false},    {"结构物计算", "H3", false},
+      {"导线计算", "D3", false},       {"导线计算", "H3", false},      {"导线计算", "K3", false},
   };
   for (const Expect& e : expectations) {
     SCOPED_TRACE(std::string(e.sheet) + " " + e.cell);
