@@ -21,6 +21,10 @@ step "新建工作簿并填入示范公路"
 step "采集数据, 单点计算, 计算桩号绘制路线, 批量XYZ计算, 批量反算, 结构物计算"
 "$vialtrak" run "$book" ReloadData CalcOnePoint AutoCalcZh CalcPoints FClalpoints Clacobject
 
+step "连拱隧道超欠挖 (隧道断面计算)"
+"$vialtrak" fill "$book" "$root/tests/data/demo/tunnel.tsv"
+"$vialtrak" run "$book" TunnelArch
+
 step "绘制平面图, 保存数据库"
 "$vialtrak" run "$book" AutoDrawPlan CloseDateBase --file "$demo/plan.dxf" --file "$demo/road.sh"
 
@@ -38,6 +42,8 @@ step "批量反算"
 "$vialtrak" show "$book" 批量反算 A2:D7
 step "结构物计算"
 "$vialtrak" show "$book" 结构物计算 A1:H8
+step "隧道断面计算"
+"$vialtrak" show "$book" 隧道断面计算 A2:J14
 
 step "导线计算"
 "$vialtrak" show "$book" 导线计算 A2:L12

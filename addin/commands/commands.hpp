@@ -58,6 +58,12 @@ void GuideLine(host::Host& host);
 void PATB(host::Host& host);
 // The traverse and the computed batch points as a drawing the user saves.
 void DrawConnectPoint(host::Host& host, drawing::Fdxf& dxf);
+// Which bore of a tunnel the design section on the sheet "隧道断面计算" is
+// laid into: the section as given on the right, its mirror image on the
+// left, or, for a twin-arch tunnel, the bore on the side of each point.
+enum class TunnelBore { Left, Right, TwinArch };
+// Over- and under-break of the points measured in a tunnel.
+void TunnelSection(host::Host& host, const Alignment& alignment, TunnelBore bore);
 // Loads the alignment again itself, as the single-point command does.
 Point3 CalcOnePoint(host::Host& host, Alignment& alignment);
 

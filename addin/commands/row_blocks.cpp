@@ -67,6 +67,15 @@ RowWriter::RowWriter(host::Worksheet& sheet, int32_t firstColumn, int32_t column
 
 void RowWriter::Add(std::span<const double> values) {
   for (double value : values) pending_.push_back(host::CellValue::Of(value));
+  FlushWhenFull();
+}
+
+void RowWriter::Add(std::span<const host::CellValue> values) {
+  pending_.insert(pending_.end(), values.begin(), values.end());
+  FlushWhenFull();
+}
+
+void RowWriter::FlushWhenFull() {
   if (pending_.size() >= static_cast<std::size_t>(kWriteBlockRows) * static_cast<std::size_t>(columns_)) Flush();
 }
 

@@ -48,10 +48,14 @@ class RowWriter {
 
   // Appends the next row; `values` holds one number per column.
   void Add(std::span<const double> values);
+  // The same with cell values; an empty value clears its cell.
+  void Add(std::span<const host::CellValue> values);
   // Writes the rows not yet written. Call it once after the last Add.
   void Flush();
 
  private:
+  void FlushWhenFull();
+
   host::Worksheet& sheet_;
   int32_t firstColumn_;
   int32_t columns_;

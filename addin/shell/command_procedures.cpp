@@ -24,6 +24,13 @@ void RunCloseDateBase(Addin& addin) { database::CloseDateBase(addin.host, addin.
 void RunBatchInverse(Addin& addin) { commands::BatchInverse(addin.host, addin.alignment); }
 // The point the single-point command returns is on its sheet already.
 void RunCalcOnePoint(Addin& addin) { static_cast<void>(commands::CalcOnePoint(addin.host, addin.alignment)); }
+void RunTunnelLeft(Addin& addin) { commands::TunnelSection(addin.host, addin.alignment, commands::TunnelBore::Left); }
+void RunTunnelArch(Addin& addin) {
+  commands::TunnelSection(addin.host, addin.alignment, commands::TunnelBore::TwinArch);
+}
+void RunTunnelRight(Addin& addin) {
+  commands::TunnelSection(addin.host, addin.alignment, commands::TunnelBore::Right);
+}
 void RunClearSheet(Addin& addin) { utility::ClearSheet(addin.host); }
 void RunAboutMe(Addin& addin) { utility::AboutMe(addin.host); }
 void RunStartNotepad(Addin& addin) { utility::StartNotepad(addin.host); }
@@ -58,6 +65,9 @@ CommandProcedures MakeAddinProcedures() {
   steps[Row("GuideLine")] = {RunGuideLine};
   steps[Row("PATB")] = {RunPATB};
   steps[Row("DrawConnectPoint")] = {RunDrawConnectPoint};
+  steps[Row("TunnelLeft")] = {RunTunnelLeft};
+  steps[Row("TunnelArch")] = {RunTunnelArch};
+  steps[Row("TunnelRight")] = {RunTunnelRight};
   return procedures;
 }
 

@@ -37,9 +37,11 @@ inline constexpr std::string_view kUnknownFailureText = "命令因未知错误�
 namespace command_texts {
 inline constexpr std::string_view kCalcWait = "[1/2]计算数据和处理数据过程,需要花费0到2分钟时间,请等待......";
 inline constexpr std::string_view kCalcDone = "[2/2]计算完成,用时(";
+inline constexpr std::string_view kTunnelWait = "[1/2]计算隧道断面,需要花费0到2分钟时间,请等待......";
+inline constexpr std::string_view kCheckDatabase = "请检查数据库正确性";
 }  // namespace command_texts
 
-inline constexpr std::array<CommandEntry, 17> kCommandTable{{
+inline constexpr std::array<CommandEntry, 20> kCommandTable{{
     {"ExcelbaZy", CommandKind::Nothing, false, false, {}, {}, {}, {}},
     {"AutoCalcZh", CommandKind::Timed, true, false, command_texts::kCalcWait, {}, command_texts::kCalcDone, {}},
     {"AutoDrawPlan", CommandKind::Timed, false, false,
@@ -65,6 +67,12 @@ inline constexpr std::array<CommandEntry, 17> kCommandTable{{
     {"PATB", CommandKind::Timed, false, false, "[1/2]导线计算过程,请等待......", {}, command_texts::kCalcDone, {}},
     {"DrawConnectPoint", CommandKind::Timed, false, false, "[1/2]展点绘图过程,需要花费0到2分钟时间,请等待......", {},
      "[2/2]绘图完成,用时(", {}},
+    {"TunnelLeft", CommandKind::Timed, true, false, command_texts::kTunnelWait, {}, command_texts::kCalcDone,
+     command_texts::kCheckDatabase},
+    {"TunnelArch", CommandKind::Timed, true, false, command_texts::kTunnelWait, {}, command_texts::kCalcDone,
+     command_texts::kCheckDatabase},
+    {"TunnelRight", CommandKind::Timed, true, false, command_texts::kTunnelWait, {}, command_texts::kCalcDone,
+     command_texts::kCheckDatabase},
 }};
 
 // The row whose tag equals `tag` exactly (the first one), or

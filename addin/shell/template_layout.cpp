@@ -126,7 +126,8 @@ constexpr NumberCell kStructureNumbers[] = {
 // D4 equals D3 unless the user overwrites it.
 constexpr FormulaCell kStructureFormulas[] = {{"H3", "=F3", 6}};
 
-// ---- "隧道断面计算": layout only; no command reads or writes it.
+// ---- "隧道断面计算": measured points in A:C, results in D:J, the design
+// section in K3:O10, the support table from row 13 (the tunnel commands).
 constexpr ColumnWidth kTunnelWidths[] = {
     {"A", 10.88}, {"B", 10.62}, {"C", 8.62}, {"D", 10.38}, {"E", 8.12}, {"F", 9.00}, {"G", 7.38},
     {"H", 7.00}, {"I", 9.00}, {"J", 8.88}, {"K:L", 11.12}, {"M", 14.50}, {"N", 11.12}, {"O", 11.25},

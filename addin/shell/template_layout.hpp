@@ -15,7 +15,7 @@ inline constexpr std::string_view kResultSheet = "成果表";            // stat
 inline constexpr std::string_view kBatchXyzSheet = "批量XYZ计算";     // batch points by station and offset
 inline constexpr std::string_view kBatchInverseSheet = "批量反算";    // batch inverse projection
 inline constexpr std::string_view kStructureSheet = "结构物计算";     // structure set-out
-inline constexpr std::string_view kTunnelSheet = "隧道断面计算";      // tunnel cross-section (layout only)
+inline constexpr std::string_view kTunnelSheet = "隧道断面计算";      // tunnel over- and under-break
 inline constexpr std::string_view kTraverseSheet = "导线计算";        // traverse closures and adjustment
 
 // The font of every label of the template.

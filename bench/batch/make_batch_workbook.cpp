@@ -1,20 +1,27 @@
 // Writes a workbook for the batch-command benchmark: a 200-element alignment
 // on the curve-element sheet and a long list on the sheet of one batch
-// command. Usage: make_batch_workbook points|inverse ROWS OUT.xlsx
+// command. Usage: make_batch_workbook points|inverse|tunnel ROWS OUT.xlsx
 //
 // The list is spread evenly over the whole alignment. Measured points for
 // the batch inverse are computed with the engine from known stations and
-// offsets, so every one of them has a projection.
+// offsets, so every one of them has a projection. `tunnel` writes points
+// scanned in a tunnel along the whole road, X, Y and Z on the tunnel sheet
+// with its design section and the same X and Y on the batch inverse sheet,
+// so that both commands can be timed on the same points.
 #include <xlsxwriter.h>
 
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/geometry.hpp"
 #include "engine/loader.hpp"
+#include "engine/profile.hpp"
 
 namespace {
 
@@ -78,6 +85,35 @@ double FillCurveSheet(CurveSheet& sheet) {
   return length;
 }
 
+// The tunnel's design section and support row, by row of the tunnel sheet:
+// the two-lane section (arch 5.5 about (0, 1.5), walls 8 about (+-2, 0)),
+// H 1.5, on the centre line; one support row over the whole road.
+std::map<int32_t, std::vector<std::pair<lxw_col_t, double>>> TunnelDesignRows() {
+  const struct {
+    const char* cell;
+    double value;
+  } cells[] = {{"K3", 5.5}, {"L3", 8}, {"M3", 0}, {"N3", 1.5}, {"L4", 0},          {"L5", 1.5},
+               {"N4", 2},   {"N5", 0}, {"O4", -2}, {"O5", 0},  {"L13", 0},         {"M13", 1e7},
+               {"N13", 0.45}, {"O13", 0.1}};
+  std::map<int32_t, std::vector<std::pair<lxw_col_t, double>>> rows;
+  for (const auto& c : cells)
+    rows[std::atoi(c.cell + 1)].push_back({static_cast<lxw_col_t>(c.cell[0] - 'A'), c.value});
+  return rows;
+}
+
+// A point of the tunnel's rock surface in section coordinates: on the arch
+// or a wall, up to 10 cm either side of the design line.
+std::pair<double, double> ScannedSectionPoint(long i) {
+  const struct {
+    double x, y, radius, firstDegrees, spanDegrees;
+  } circles[] = {{0, 1.5, 5.5, 40, 100}, {-2, 0, 8, -10, 45}, {2, 0, 8, 145, 45}};
+  const auto& c = circles[i % 3];
+  const double degrees = c.firstDegrees + static_cast<double>(i % 97) / 97 * c.spanDegrees;
+  const double r = c.radius + 0.55 + static_cast<double>(i % 21 - 10) * 0.01;
+  const double a = degrees * 3.14159265358979 / 180;
+  return {c.x + r * std::cos(a), c.y + r * std::sin(a)};
+}
+
 bool Check(lxw_error error, const char* what) {
   if (error == LXW_NO_ERROR) return true;
   std::fprintf(stderr, "%s: %s\n", what, lxw_strerror(error));
@@ -87,11 +123,13 @@ bool Check(lxw_error error, const char* what) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4 || (std::string(argv[1]) != "points" && std::string(argv[1]) != "inverse")) {
-    std::fprintf(stderr, "usage: %s points|inverse ROWS OUT.xlsx\n", argv[0]);
+  const std::string kind = argc == 4 ? argv[1] : "";
+  if (kind != "points" && kind != "inverse" && kind != "tunnel") {
+    std::fprintf(stderr, "usage: %s points|inverse|tunnel ROWS OUT.xlsx\n", argv[0]);
     return 2;
   }
-  const bool inverse = std::string(argv[1]) == "inverse";
+  const bool tunnel = kind == "tunnel";
+  const bool inverse = kind == "inverse" || tunnel;
   const long rows = std::strtol(argv[2], nullptr, 10);
   if (rows < 1 || rows > 1048000) {
     std::fprintf(stderr, "ROWS must lie between 1 and 1048000\n");
@@ -120,7 +158,19 @@ int main(int argc, char** argv) {
   lxw_worksheet* pointSheet = workbook_add_worksheet(book, "批量XYZ计算");
   lxw_worksheet* inverseSheet = workbook_add_worksheet(book, "批量反算");
   workbook_add_worksheet(book, "结构物计算");
-  workbook_add_worksheet(book, "隧道断面计算");
+  lxw_worksheet* tunnelSheet = workbook_add_worksheet(book, "隧道断面计算");
+  auto tunnelDesign = tunnel ? TunnelDesignRows() : decltype(TunnelDesignRows()){};
+  // constant_memory wants the cells of a sheet row by row: design cells go
+  // out with the point of their row.
+  const auto writeTunnelDesign = [&](int32_t upToRow) {
+    while (!tunnelDesign.empty() && tunnelDesign.begin()->first <= upToRow) {
+      for (const auto& [column, value] : tunnelDesign.begin()->second)
+        worksheet_write_number(tunnelSheet, static_cast<lxw_row_t>(tunnelDesign.begin()->first - 1), column, value,
+                               nullptr);
+      if (tunnelDesign.begin()->first == 13) worksheet_write_string(tunnelSheet, 12, 10, "IV级", nullptr);
+      tunnelDesign.erase(tunnelDesign.begin());
+    }
+  };
   (void)resultSheet;
 
   // constant_memory wants the cells of a sheet row by row.
@@ -152,10 +202,19 @@ int main(int argc, char** argv) {
     const Point3 centre = vialtrak::PointAtStation(alignment, element, s, -1, 0);
     const double azimuth = vialtrak::AzimuthAtStation(element.StartAzimuth, element.Length, element.StartStation,
                                                       s, element.StartCurvature, element.EndCurvature);
-    const Point3 p = vialtrak::OffsetPoint(azimuth, 90, Point3{centre.X, centre.Y, -1}, (i % 13 - 6) * 2.0, 0, 0);
+    const auto [x, y] = ScannedSectionPoint(i);
+    const double offset = tunnel ? x : (i % 13 - 6) * 2.0;
+    const Point3 p = vialtrak::OffsetPoint(azimuth, 90, Point3{centre.X, centre.Y, -1}, offset, 0, 0);
     const auto r = static_cast<lxw_row_t>(2 + i);  // from row 3
     worksheet_write_number(inverseSheet, r, 0, p.X, nullptr);
     worksheet_write_number(inverseSheet, r, 1, p.Y, nullptr);
+    if (tunnel) {
+      worksheet_write_number(tunnelSheet, r, 0, p.X, nullptr);
+      worksheet_write_number(tunnelSheet, r, 1, p.Y, nullptr);
+      worksheet_write_number(tunnelSheet, r, 2, vialtrak::DesignElevation(alignment, station, 0) + 1.5 + y, nullptr);
+      writeTunnelDesign(static_cast<int32_t>(r) + 1);
+    }
   }
+  writeTunnelDesign(INT32_MAX);
   return Check(workbook_close(book), argv[3]) ? 0 : 1;
 }

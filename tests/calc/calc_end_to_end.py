@@ -34,6 +34,7 @@ BATCH = "批量XYZ计算"
 INVERSE = "批量反算"
 STRUCTURE = "结构物计算"
 TRAVERSE = "导线计算"
+TUNNEL = "隧道断面计算"
 # The hold counts two seconds on a millisecond tick; the wall clock of the
 # driver may see a millisecond less.
 HOLD = 1.99
@@ -214,7 +215,7 @@ class ClickTest(unittest.TestCase):
                                                    "status: False"])
         _, lines = self.click("AboutMe")
         self.assertEqual(status_and_boxes(lines), ["msgbox[About...]: Version: 2.1\tRC4618", "status: False"])
-        for tag in ("TunnelLeft", "calcpoints"):
+        for tag in ("calcpoints",):
             seconds, lines = self.click(tag)
             self.assertEqual(status_and_boxes(lines), ["status: False", "status: False"], tag)
             self.assertGreaterEqual(seconds, HOLD)
@@ -244,6 +245,30 @@ class ClickTest(unittest.TestCase):
         self.assertEqual(self.book.value(BATCH, "C4"), 90.0, "the skew angle is the user's input")
         self.assertEqual(self.book.value(INVERSE, "A3"), X0 + 50)
         self.assertEqual(self.book.cell(BATCH, "D4").CellBackColor, 0xFFFF00)
+
+    def test_09b_tunnel_right_on_the_first_straight(self):
+        # Arch R1 5.5 about (0, 1.5), walls R2 8 about (+-2, 0), H 1.5, the
+        # tunnel centre 3 m right of the centre line; no support rows. The
+        # grade rises 2 % from station 1000 at elevation 100.
+        section = {"K3": 5.5, "L3": 8.0, "M3": 3.0, "N3": 1.5, "L4": 0.0, "L5": 1.5,
+                   "N4": 2.0, "N5": 0.0, "O4": -2.0, "O5": 0.0}
+        for address, value in section.items():
+            self.book.put(TUNNEL, address, value)
+        wall = math.radians(10)
+        wall_x, wall_y = -2 + 7.9 * math.cos(wall), 7.9 * math.sin(wall)  # 0.1 m inside the right wall
+        points = [(S0 + 50, 0.0, 7.1), (S0 + 60, wall_x, wall_y)]  # 0.1 m outside the crown
+        for i, (station, x, y) in enumerate(points):
+            row = 3 + i
+            self.book.put(TUNNEL, "A%d" % row, X0 + station - S0)
+            self.book.put(TUNNEL, "B%d" % row, Y0 + 3 + x)
+            self.book.put(TUNNEL, "C%d" % row, 100 + 0.02 * (station - S0) + 1.5 + y)
+        _, lines = self.click("TunnelRight")
+        self.assertTimedCommand(lines, ["[1/2]计算隧道断面,需要花费0到2分钟时间,请等待......"], "[2/2]计算完成,用时(")
+        for column, expected in zip("DEFGHI", (S0 + 50, 0.0, 7.1, 5.6, 5.5, 10.0)):
+            self.assertNumber(TUNNEL, column + "3", expected, places=9)
+        for column, expected in zip("DEFGHI", (S0 + 60, round(wall_x, 3), round(wall_y, 3), 7.9, 8.0, -10.0)):
+            self.assertNumber(TUNNEL, column + "4", expected, places=9)
+        self.assertIsNone(self.book.value(TUNNEL, "J3"))
 
     def test_10_a_failure_is_shown_and_hands_the_bar_back_without_the_hold(self):
         sheets = self.book.document.Sheets

@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <vector>
 
 #include "run_vialtrak.hpp"
 #include "template/template_workbook.hpp"
@@ -70,13 +72,13 @@ TEST_F(VialtrakTest, ButtonsListTheCommandBar) {
   EXPECT_TRUE(Contains(listed.out, "命令栏: 砾川弧衡-澄垣线控\n"));
   EXPECT_TRUE(Contains(listed.out, "\n1\t关于\tAboutMe\t609\t\t有\n"));
   EXPECT_TRUE(Contains(listed.out, "\n3\t(提示)保存数据库\tCloseDateBase\t271\t\t有\n"));
-  EXPECT_TRUE(Contains(listed.out, "\n11\t左线隧道\tTunnelLeft\t91\t是\t无\n"));
+  EXPECT_TRUE(Contains(listed.out, "\n11\t左线隧道\tTunnelLeft\t91\t是\t有\n"));
   EXPECT_TRUE(Contains(listed.out, "\n18\t记事本\tStartNotepad\t7\t\t有\n"));
 }
 
 TEST_F(VialtrakTest, RunPrintsWhatTheUserWouldSeeClickByClick) {
   ASSERT_EQ(Run({"new", workbook}).status, 0);
-  const RunResult run = Run({"run", workbook, "AboutMe", "StartNotepad", "TunnelLeft"});
+  const RunResult run = Run({"run", workbook, "AboutMe", "StartNotepad", "ExcelbaZy"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out,
             "点击: AboutMe\n"
@@ -85,8 +87,7 @@ TEST_F(VialtrakTest, RunPrintsWhatTheUserWouldSeeClickByClick) {
             "点击: StartNotepad\n"
             "记事本: 命令行下没有记事本窗口\n"
             "状态栏: (交还)\n"
-            "点击: TunnelLeft\n"
-            "状态栏: (交还)\n"
+            "点击: ExcelbaZy\n"
             "状态栏: (交还)\n"
             "工作簿没有改变, 未保存\n");
   EXPECT_EQ(run.err, "");
@@ -104,6 +105,50 @@ TEST_F(VialtrakTest, RunComputesTheDemoRoadAndSavesIt) {
   EXPECT_NEAR(ShowNumber("曲线要素表", "B13"), 3000303.3052, 0.001);
   EXPECT_NEAR(ShowNumber("曲线要素表", "B15"), 500387.3635, 0.001);
   EXPECT_NEAR(ShowNumber("曲线要素表", "B17"), 69.3351, 0.0001);
+}
+
+// The demo's twin-arch tunnel: every point was made on one circle of the
+// section, a known distance outside the design line, on the first straight
+// of the demo road (tests/data/demo/make_tunnel_points.py).
+TEST_F(VialtrakTest, TunnelArchGivesBackTheDeviationsOfTheDemoTunnel) {
+  MakeDemoWorkbook();
+  const RunResult filled = Run({"fill", workbook, VIALTRAK_TEST_DATA "/demo/tunnel.tsv"});
+  ASSERT_EQ(filled.status, 0) << filled.err;
+  const RunResult run = Run({"run", workbook, "TunnelArch"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(Contains(run.out, "点击: TunnelArch\n状态栏: [1/2]计算隧道断面,需要花费0到2分钟时间,请等待......\n"
+                                "状态栏: [2/2]计算完成,用时("))
+      << run.out;
+  EXPECT_FALSE(Contains(run.out, "消息框")) << run.out;
+
+  // Station, circle radius plus lining and allowance, deviation in cm, class.
+  const struct {
+    double station, design, deviation;
+    const char* rockClass;
+  } expected[] = {
+      {1030, 5.5 + 0.62, 8.4, "V级"},   {1030, 8 + 0.62, -5.2, "V级"},  {1045, 8 + 0.62, 13.7, "V级"},
+      {1075, 5.5 + 0.55, 2.1, "IV级"},  {1120, 7 + 0.55, 6.6, "IV级"},  {1125, 8 + 0.55, -3.1, "IV级"},
+      {1032, 5.5 + 0.62, -4.5, "V级"},  {1050, 8 + 0.62, 20.0, "V级"},  {1090, 8 + 0.55, 1.2, "IV级"},
+      {1110, 7 + 0.55, -2.4, "IV级"},   {1160, 5.5 + 0.55, 5.8, "IV级"},
+  };
+  std::istringstream shown(Show("隧道断面计算", "D3:J14"));
+  std::string line;
+  for (const auto& row : expected) {
+    ASSERT_TRUE(std::getline(shown, line));
+    SCOPED_TRACE(line);
+    std::vector<std::string> cells;
+    std::istringstream fields(line);
+    for (std::string cell; std::getline(fields, cell, '\t');) cells.push_back(cell);
+    ASSERT_EQ(cells.size(), 7u);
+    EXPECT_NEAR(std::stod(cells[0]), row.station, 1e-9);
+    EXPECT_NEAR(std::stod(cells[4]), row.design, 1e-9);
+    EXPECT_NEAR(std::stod(cells[3]) - std::stod(cells[4]), row.deviation / 100, 0.0011);
+    EXPECT_NEAR(std::stod(cells[5]), row.deviation, 1e-9);
+    EXPECT_EQ(cells[6], row.rockClass);
+  }
+  // 2 m right of the right bore's centre, 0.12 m below the grade: D to F only.
+  ASSERT_TRUE(std::getline(shown, line));
+  EXPECT_EQ(line.substr(0, line.find_last_not_of('\t') + 1), "1070\t2\t-1.62");
 }
 
 TEST_F(VialtrakTest, AFailingCommandStopsTheRunAndSaysWhy) {

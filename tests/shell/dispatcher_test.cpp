@@ -134,6 +134,15 @@ const std::vector<TimedCase> kTimedCases = {
     {"DrawConnectPoint", false,
      {"status: [1/2]展点绘图过程,需要花费0到2分钟时间,请等待......", "run: DrawConnectPoint",
       "status: [2/2]绘图完成,用时(1250)毫秒"}},
+    {"TunnelLeft", true,
+     {"status: [1/2]计算隧道断面,需要花费0到2分钟时间,请等待......", "run: TunnelLeft",
+      "status: [2/2]计算完成,用时(1250)毫秒"}},
+    {"TunnelArch", true,
+     {"status: [1/2]计算隧道断面,需要花费0到2分钟时间,请等待......", "run: TunnelArch",
+      "status: [2/2]计算完成,用时(1250)毫秒"}},
+    {"TunnelRight", true,
+     {"status: [1/2]计算隧道断面,需要花费0到2分钟时间,请等待......", "run: TunnelRight",
+      "status: [2/2]计算完成,用时(1250)毫秒"}},
 };
 
 TEST_F(DispatcherTest, TimedCommandsShowTheirTextsThenHoldThenHandBack) {
@@ -187,7 +196,7 @@ TEST_F(DispatcherTest, HoldLastsTwoSecondsWhilePassingTheMessageLoop) {
 }
 
 TEST_F(DispatcherTest, TagsWithoutCommandHandTheBarBackHoldAndHandItBackAgain) {
-  for (const char* tag : {"TunnelLeft", "TunnelArch", "TunnelRight", "calcpoints", "CalcPoints ", ""}) {
+  for (const char* tag : {"tunnelleft", "guideline", "calcpoints", "CalcPoints ", ""}) {
     SCOPED_TRACE(tag);
     host.events.clear();
     host.doEvents = 0;
@@ -207,6 +216,12 @@ TEST_F(DispatcherTest, AFailedLoadSkipsTheCommandAndShowsTheReason) {
   const std::string box = "msgbox[澄垣线控(砾川弧衡)]: 曲线要素表的数据无法载入: 第3行的线元长度不是数字";
   EXPECT_EQ(Click("CalcPoints"), (Events{"load", "status: 请检查数据库正确性", box, "hold", "status: False"}));
   EXPECT_EQ(addin.lastLoadFailure, "第3行的线元长度不是数字");
+  for (const char* tag : {"TunnelLeft", "TunnelArch", "TunnelRight"}) {
+    SCOPED_TRACE(tag);
+    host.events.clear();
+    host.doEvents = 0;
+    EXPECT_EQ(Click(tag), (Events{"load", "status: 请检查数据库正确性", box, "hold", "status: False"}));
+  }
 
   for (const char* tag : {"AutoCalcZh", "Clacobject", "CloseDateBase", "FClalpoints", "CalcOnePoint"}) {
     SCOPED_TRACE(tag);
@@ -332,7 +347,7 @@ TEST(CommandTableTest, TagsAreComparedInTheirOrderAndExactly) {
   const std::vector<std::string_view> expected = {
       "ExcelbaZy",    "AutoCalcZh",    "AutoDrawPlan", "CalcPoints", "Clacobject",   "ReloadData", "OpenDateBase",
       "CloseDateBase", "FClalpoints", "CalcOnePoint", "ClearSheet", "AboutMe", "StartNotepad", "StartCALC",
-      "GuideLine", "PATB", "DrawConnectPoint"};
+      "GuideLine", "PATB", "DrawConnectPoint", "TunnelLeft", "TunnelArch", "TunnelRight"};
   ASSERT_EQ(kCommandTable.size(), expected.size());
   for (std::size_t row = 0; row < expected.size(); ++row) {
     EXPECT_EQ(kCommandTable[row].tag, expected[row]);

@@ -1,0 +1,304 @@
+// The tunnel commands: for every point measured on the rock surface of a
+// tunnel, listed on the sheet "隧道断面计算", its station, its place in the
+// cross-section and how far it lies outside (over-break) or inside
+// (under-break) the design excavation line. The design section on the same
+// sheet describes the right-hand bore; the left bore is its mirror image.
+// Everything is read and checked before the first result is written, so a
+// failure leaves the sheet as it was.
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "commands/commands.hpp"
+#include "commands/row_blocks.hpp"
+#include "commands/run_support.hpp"
+#include "commands/tunnel_section.hpp"
+#include "engine/angles.hpp"
+#include "engine/geometry.hpp"
+#include "engine/inverse.hpp"
+#include "engine/profile.hpp"
+#include "shell/template_layout.hpp"
+
+namespace vialtrak::commands {
+namespace {
+
+using tunnel::Circle;
+using tunnel::Contour;
+
+constexpr int32_t kFirstRow = 3;
+constexpr int32_t kColumnA = 1;
+constexpr int32_t kColumnD = 4;
+constexpr int32_t kResultColumns = 7;  // D station .. J rock class
+constexpr int32_t kColumnK = 11;
+constexpr int32_t kFirstSupportRow = 13;
+
+// A circle of the design section and the cells that give it.
+struct CircleCells {
+  const char* name;
+  const char* radius;
+  const char* x;
+  const char* y;
+};
+
+// Left wall, arch, right wall.
+constexpr CircleCells kNormalCircles[] = {
+    {"左边墙圆", "L3", "N4", "N5"}, {"拱部圆", "K3", "L4", "L5"}, {"右边墙圆", "L3", "O4", "O5"}};
+// Left wall, left part of the arch, the arch R3, right wall.
+constexpr CircleCells kWidenedCircles[] = {{"加宽段左边墙圆", "L3", "N7", "N8"},
+                                           {"加宽段拱部左侧圆", "K3", "L9", "L10"},
+                                           {"加宽段拱部圆R3", "O6", "L7", "L8"},
+                                           {"加宽段右边墙圆", "L3", "O7", "O8"}};
+constexpr int kR3Arc = 2;
+constexpr const char* kHeightCell = "N3";
+constexpr const char* kR3AngleCell = "O10";
+
+struct Section {
+  double centreOffset = 0;  // survey centre line to tunnel centre, for the right-hand bore
+  Contour contour;
+};
+
+struct Design {
+  double height = 0;  // section origin above the design elevation
+  Section normal;
+  std::optional<Section> widened;
+  double widenedFirst = 0;  // station range of the widening, ascending
+  double widenedLast = 0;
+};
+
+struct SupportRow {
+  host::CellValue rockClass;
+  double first = 0;  // station range, ascending
+  double last = 0;
+  double extra = 0;  // lining thickness plus deformation allowance
+};
+
+std::string Fixed(double value, int decimals) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return text;
+}
+
+std::string Described(const CircleCells& c) {
+  return std::string(c.name) + "(" + c.radius + ", " + c.x + ", " + c.y + ")";
+}
+
+// What the user reads when the section's circles describe no contour.
+std::string FaultText(const tunnel::ContourFault& fault, std::span<const CircleCells> cells) {
+  const CircleCells& circle = cells[static_cast<std::size_t>(fault.first)];
+  std::string text = "隧道断面参数有误: ";
+  switch (fault.fault) {
+    case tunnel::Fault::NonPositiveRadius:
+      return text + circle.name + "的半径(" + circle.radius + ")必须大于0";
+    case tunnel::Fault::NotTangent:
+      return text + Described(circle) + "与" + Described(cells[static_cast<std::size_t>(fault.first) + 1]) +
+             "不内切: 圆心距 " + Fixed(fault.found, 4) + " m, 半径差 " + Fixed(fault.expected, 4) + " m";
+    case tunnel::Fault::WallMissesGrade:
+      return text + Described(circle) + "从衔接点向下到不了设计路面(坐标原点以下 " + kHeightCell + " 处)";
+    case tunnel::Fault::SweepDisagrees:
+      return text + circle.name + "的转角(" + kR3AngleCell + ")为 " + Fixed(fault.expected, 4) +
+             " 度, 它与两侧圆切点之间的转角却是 " + Fixed(fault.found, 4) + " 度";
+  }
+  return text;
+}
+
+double Read(host::Worksheet& sheet, const char* cell) { return sheet.Range(cell).Number(); }
+
+std::vector<Circle> ReadCircles(host::Worksheet& sheet, std::span<const CircleCells> cells) {
+  std::vector<Circle> circles;
+  for (const CircleCells& c : cells) circles.push_back({Read(sheet, c.x), Read(sheet, c.y), Read(sheet, c.radius)});
+  return circles;
+}
+
+// The design section; a Failure naming the cells when it describes no contour.
+Design ReadDesign(host::Worksheet& sheet) {
+  Design design;
+  design.height = Read(sheet, kHeightCell);
+  design.normal.centreOffset = Read(sheet, "M3");
+  const std::vector<Circle> normal = ReadCircles(sheet, kNormalCircles);
+  std::optional<std::vector<Circle>> widened;
+  double r3Angle = 0;
+  // An empty first station of the widening: no widening, its cells unread.
+  if (!sheet.Range("N9").IsEmpty()) {
+    design.widened.emplace();
+    design.widened->centreOffset = Read(sheet, "M6");
+    widened = ReadCircles(sheet, kWidenedCircles);
+    const double first = Read(sheet, "N9");
+    const double last = Read(sheet, "N10");
+    design.widenedFirst = std::min(first, last);
+    design.widenedLast = std::max(first, last);
+    r3Angle = Read(sheet, kR3AngleCell);
+  }
+
+  design.normal.contour = tunnel::BuildContour(normal, -design.height);
+  if (design.normal.contour.fault) throw Failure(FaultText(*design.normal.contour.fault, kNormalCircles));
+  if (widened) {
+    design.widened->contour = tunnel::BuildContour(*widened, -design.height, tunnel::GivenSweep{kR3Arc, r3Angle});
+    if (design.widened->contour.fault) throw Failure(FaultText(*design.widened->contour.fault, kWidenedCircles));
+  }
+  return design;
+}
+
+// The support table from row 13 down to the first empty K.
+std::vector<SupportRow> ReadSupports(host::Worksheet& sheet) {
+  std::vector<SupportRow> rows;
+  RowReader reader(sheet, kColumnK, 5, kFirstSupportRow);
+  for (int32_t row = kFirstSupportRow; row <= host::kMaxRows && !reader.IsEmpty(row, 0); ++row) {
+    const double first = reader.Number(row, 1);
+    const double last = reader.Number(row, 2);
+    const double lining = reader.Number(row, 3);
+    const double allowance = reader.Number(row, 4);
+    rows.push_back({reader.Value(row, 0), std::min(first, last), std::max(first, last), lining + allowance});
+  }
+  return rows;
+}
+
+// Measured X, Y and Z from row 3 down to the first empty A.
+std::vector<Point3> ReadMeasuredPoints(host::Host& host, host::Worksheet& sheet) {
+  std::vector<Point3> points;
+  RowReader reader(sheet, kColumnA, 3, kFirstRow);
+  RowProgress progress(host, "隧道断面计算: 读取", 0);
+  for (int32_t row = kFirstRow; row <= host::kMaxRows && !reader.IsEmpty(row, 0); ++row) {
+    points.push_back({reader.Number(row, 0), reader.Number(row, 1), reader.Number(row, 2)});
+    progress.RowDone();
+  }
+  progress.Finish();
+  return points;
+}
+
+// How much of a result row a point gets.
+enum class Reach : unsigned char {
+  NoProjection,  // D = -1
+  NoElevation,   // D, E: the station lies beyond the profile
+  BelowGrade,    // D, E, F
+  Full,          // D .. I, and J when a support row holds the station
+};
+
+struct PointResult {
+  Reach reach = Reach::NoProjection;
+  int32_t support = -1;  // index into the support rows
+  double station = -1;
+  double x = 0;
+  double y = 0;
+  double measuredRadius = 0;
+  double designRadius = 0;
+  double deviation = 0;  // cm
+};
+
+const SupportRow* SupportHolding(const std::vector<SupportRow>& rows, double station, int32_t& index) {
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i].first <= station && station <= rows[i].last) {
+      index = static_cast<int32_t>(i);
+      return &rows[i];
+    }
+  }
+  index = -1;
+  return nullptr;
+}
+
+// Section x, y of a point: x = offset - tunnel-centre offset, y = Z - (design
+// elevation + H); the radius from the governing arc's centre against the
+// arc's radius pushed out by the support, in centimetres.
+PointResult Evaluate(const Alignment& alignment, const Design& design, const std::vector<SupportRow>& supports,
+                     TunnelBore bore, const Point3& point) {
+  PointResult result;
+  const StationOffset foot =
+      InverseProject(alignment, point, alignment.ChainBreakStation, alignment.ChainBreakLength);
+  if (foot.station == -1) return result;
+  result.station = Finite(RoundHalfAway(foot.station, 3));
+
+  // The parameters describe the right-hand bore; the left one is its mirror.
+  const bool mirrored = bore == TunnelBore::Left || (bore == TunnelBore::TwinArch && foot.offset < 0);
+  const bool widened =
+      design.widened && design.widenedFirst <= result.station && result.station <= design.widenedLast;
+  const Section& section = widened ? *design.widened : design.normal;
+  const double x = foot.offset - (mirrored ? -section.centreOffset : section.centreOffset);
+  result.x = Finite(RoundHalfAway(x, 3));
+  result.reach = Reach::NoElevation;
+  if (FindVerticalCurve(alignment, foot.station) == -1) return result;
+
+  const double y = point.Z - (DesignElevation(alignment, foot.station, 0) + design.height);
+  result.y = Finite(RoundHalfAway(y, 3));
+  result.reach = Reach::BelowGrade;
+  if (y < -design.height) return result;
+
+  const auto& arcs = section.contour.arcs;
+  const tunnel::NearestArc nearest = tunnel::FindNearestArc(arcs, mirrored ? -x : x, y);
+  const SupportRow* support = SupportHolding(supports, result.station, result.support);
+  const double designRadius = arcs[static_cast<std::size_t>(nearest.arc)].circle.radius + (support ? support->extra : 0);
+  result.measuredRadius = Finite(RoundHalfAway(nearest.distanceFromCentre, 3));
+  result.designRadius = Finite(RoundHalfAway(designRadius, 3));
+  result.deviation = Finite(RoundHalfAway((nearest.distanceFromCentre - designRadius) * 100, 1));
+  result.reach = Reach::Full;
+  return result;
+}
+
+std::vector<PointResult> EvaluateAll(host::Host& host, const Alignment& alignment, const Design& design,
+                                     const std::vector<SupportRow>& supports, TunnelBore bore,
+                                     const std::vector<Point3>& points) {
+  std::vector<PointResult> results;
+  results.reserve(points.size());
+  RowProgress progress(host, "隧道断面计算: 计算", static_cast<int64_t>(points.size()));
+  for (const Point3& point : points) {
+    results.push_back(Evaluate(alignment, design, supports, bore, point));
+    progress.RowDone();
+  }
+  progress.Finish();
+  return results;
+}
+
+// Every row gets all of D .. J, so that what the point does not get is
+// cleared of an earlier run's results.
+void WriteResults(host::Host& host, host::Worksheet& sheet, const std::vector<SupportRow>& supports,
+                  const std::vector<PointResult>& results) {
+  RowWriter writer(sheet, kColumnD, kResultColumns, kFirstRow);
+  RowProgress progress(host, "隧道断面计算: 写入", static_cast<int64_t>(results.size()));
+  std::array<host::CellValue, kResultColumns> cells;
+  for (const PointResult& r : results) {
+    cells.fill(host::CellValue::Empty());
+    cells[0] = host::CellValue::Of(r.station);
+    if (r.reach >= Reach::NoElevation) cells[1] = host::CellValue::Of(r.x);
+    if (r.reach >= Reach::BelowGrade) cells[2] = host::CellValue::Of(r.y);
+    if (r.reach == Reach::Full) {
+      cells[3] = host::CellValue::Of(r.measuredRadius);
+      cells[4] = host::CellValue::Of(r.designRadius);
+      cells[5] = host::CellValue::Of(r.deviation);
+      if (r.support >= 0) cells[6] = supports[static_cast<std::size_t>(r.support)].rockClass;
+    }
+    writer.Add(cells);
+    progress.RowDone();
+  }
+  writer.Flush();
+  progress.Finish();
+}
+
+}  // namespace
+
+void TunnelSection(host::Host& host, const Alignment& alignment, TunnelBore bore) {
+  ScreenUpdatingOff screen(host);
+  try {
+    // A click dispatched while control is with the host may load another
+    // alignment; this run keeps the one it started with.
+    Alignment model = alignment;
+    IndexForSearch(model);  // a copy starts without the search index
+    host::Worksheet& sheet = host.Worksheets(kTunnelSheet);
+    // Non-numeric cells fail here, before the section is checked.
+    const std::vector<SupportRow> supports = ReadSupports(sheet);
+    const std::vector<Point3> points = ReadMeasuredPoints(host, sheet);
+    if (points.empty()) {
+      host.MsgBox("没有实测点");
+    } else {
+      const Design design = ReadDesign(sheet);
+      const std::vector<PointResult> results = EvaluateAll(host, model, design, supports, bore, points);
+      WriteResults(host, sheet, supports, results);
+    }
+  } catch (const Failure& failure) {
+    host.MsgBox(failure.what());
+  }
+  screen.Restore();
+}
+
+}  // namespace vialtrak::commands
