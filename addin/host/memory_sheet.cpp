@@ -45,26 +45,58 @@ MemoryWorksheet::Slot MemoryWorksheet::NumberSlot(double value) {
   return std::isnan(value) ? kCanonicalNaN : std::bit_cast<uint64_t>(value);
 }
 
+const MemoryWorksheet::Slot* MemoryWorksheet::Row::Find(int32_t column) const {
+  if (columns.empty()) {
+    return column >= 1 && column <= static_cast<int32_t>(slots.size()) ? &slots[static_cast<std::size_t>(column - 1)]
+                                                                        : nullptr;
+  }
+  const auto key = static_cast<uint16_t>(column - 1);
+  const auto at = std::lower_bound(columns.begin(), columns.end(), key);
+  if (column < 1 || at == columns.end() || *at != key) return nullptr;
+  return &slots[static_cast<std::size_t>(at - columns.begin())];
+}
+
+MemoryWorksheet::Slot& MemoryWorksheet::Row::At(int32_t column) {
+  const auto width = static_cast<int32_t>(slots.size());
+  if (columns.empty()) {
+    if (column <= width) return slots[static_cast<std::size_t>(column - 1)];
+    // Growing stays dense while at most about half the slots stay blank.
+    if (column <= 2 * width + 16) {
+      slots.resize(static_cast<std::size_t>(column), kEmpty);
+      return slots.back();
+    }
+    columns.resize(slots.size());
+    for (int32_t c = 0; c < width; ++c) columns[static_cast<std::size_t>(c)] = static_cast<uint16_t>(c);
+  }
+  const auto key = static_cast<uint16_t>(column - 1);
+  const auto at = std::lower_bound(columns.begin(), columns.end(), key);
+  const auto index = at - columns.begin();
+  if (at == columns.end() || *at != key) {
+    columns.insert(at, key);
+    slots.insert(slots.begin() + index, kEmpty);
+  }
+  return slots[static_cast<std::size_t>(index)];
+}
+
 CellValue MemoryWorksheet::Get(CellAddress cell) const {
   if (cell.row < 1 || cell.row > RowCount()) return {};
-  const auto& row = rows_[static_cast<std::size_t>(cell.row - 1)];
-  if (cell.column < 1 || cell.column > static_cast<int32_t>(row.size())) return {};
-  const Slot slot = row[static_cast<std::size_t>(cell.column - 1)];
-  switch (slot & kTagMask) {
+  const Slot* slot = rows_[static_cast<std::size_t>(cell.row - 1)].Find(cell.column);
+  if (!slot) return {};
+  switch (*slot & kTagMask) {
     case kEmpty:
       return {};
     case kTextTag:
-      return CellValue::Of(texts_[TextIndex(slot)]);
+      return CellValue::Of(texts_[TextIndex(*slot)].text);
     case kErrorTag:
-      return CellValue::ErrorOf(texts_[TextIndex(slot)]);
+      return CellValue::ErrorOf(texts_[TextIndex(*slot)].text);
     default:
-      return CellValue::Of(std::bit_cast<double>(slot));
+      return CellValue::Of(std::bit_cast<double>(*slot));
   }
 }
 
 int32_t MemoryWorksheet::ColumnCount(int32_t row) const {
   if (row < 1 || row > RowCount()) return 0;
-  return static_cast<int32_t>(rows_[static_cast<std::size_t>(row - 1)].size());
+  return rows_[static_cast<std::size_t>(row - 1)].Width();
 }
 
 std::vector<CellValue> MemoryWorksheet::RowValues(int32_t row) const {
@@ -77,37 +109,44 @@ std::vector<CellValue> MemoryWorksheet::RowValues(int32_t row) const {
 
 MemoryWorksheet::Slot& MemoryWorksheet::SlotAt(CellAddress cell) {
   if (cell.row > RowCount()) rows_.resize(static_cast<std::size_t>(cell.row));
-  auto& row = rows_[static_cast<std::size_t>(cell.row - 1)];
-  if (cell.column > static_cast<int32_t>(row.size())) row.resize(static_cast<std::size_t>(cell.column), kEmpty);
-  return row[static_cast<std::size_t>(cell.column - 1)];
+  return rows_[static_cast<std::size_t>(cell.row - 1)].At(cell.column);
 }
 
 void MemoryWorksheet::Release(Slot& slot) {
   if (HoldsText(slot)) {
-    texts_[TextIndex(slot)].clear();
-    texts_[TextIndex(slot)].shrink_to_fit();
-    freeTexts_.push_back(TextIndex(slot));
+    Text& entry = texts_[TextIndex(slot)];
+    if (--entry.uses == 0) {
+      textIndex_.erase(entry.text);
+      entry.text.clear();
+      entry.text.shrink_to_fit();
+      freeTexts_.push_back(TextIndex(slot));
+    }
   }
   slot = kEmpty;
 }
 
 void MemoryWorksheet::Store(Slot& slot, const CellValue& value) {
-  if (value.kind == CellValue::Kind::Empty || value.kind == CellValue::Kind::Number) {
-    Release(slot);
-    if (value.kind == CellValue::Kind::Number) slot = NumberSlot(value.number);
+  Release(slot);
+  if (value.kind == CellValue::Kind::Empty) return;
+  if (value.kind == CellValue::Kind::Number) {
+    slot = NumberSlot(value.number);
     return;
   }
   uint32_t index;
-  if (HoldsText(slot)) {
-    index = TextIndex(slot);  // the cell's own entry takes the new text
-  } else if (!freeTexts_.empty()) {
-    index = freeTexts_.back();
-    freeTexts_.pop_back();
+  if (const auto found = textIndex_.find(value.text); found != textIndex_.end()) {
+    index = found->second;
   } else {
-    index = static_cast<uint32_t>(texts_.size());
-    texts_.emplace_back();
+    if (!freeTexts_.empty()) {
+      index = freeTexts_.back();
+      freeTexts_.pop_back();
+    } else {
+      index = static_cast<uint32_t>(texts_.size());
+      texts_.emplace_back();
+    }
+    texts_[index].text = value.text;
+    textIndex_.emplace(texts_[index].text, index);
   }
-  texts_[index] = value.text;
+  ++texts_[index].uses;
   slot = (value.kind == CellValue::Kind::Text ? kTextTag : kErrorTag) | index;
 }
 
@@ -120,21 +159,24 @@ void MemoryWorksheet::Load(CellAddress cell, CellValue value) {
 void MemoryWorksheet::LoadRow(int32_t row, const std::vector<std::pair<int32_t, CellValue>>& cells) {
   if (cells.empty()) return;
   int32_t lastColumn = 0;
+  bool ascending = true;
   for (const auto& cell : cells) {
     CheckAddress({row, cell.first});
-    lastColumn = std::max(lastColumn, cell.first);  // a damaged file may not keep the order
+    ascending = ascending && cell.first > lastColumn;  // a damaged file may not keep the order
+    lastColumn = std::max(lastColumn, cell.first);
   }
   if (row > RowCount()) rows_.resize(static_cast<std::size_t>(row));
-  auto& slots = rows_[static_cast<std::size_t>(row - 1)];
-  const auto width = std::max(slots.size(), static_cast<std::size_t>(lastColumn));
-  if (slots.capacity() < width) {
-    std::vector<Slot> exact;
-    exact.reserve(width);  // exactly the row's width: no slack per row
-    exact.assign(slots.begin(), slots.end());
-    slots.swap(exact);
+  Row& slots = rows_[static_cast<std::size_t>(row - 1)];
+  const bool dense = slots.columns.empty() && lastColumn <= 2 * static_cast<int32_t>(cells.size()) + 16;
+  if (!ascending || !slots.slots.empty() || !dense) {
+    for (const auto& [column, value] : cells) Store(slots.At(column), value);
+    return;
   }
-  slots.resize(width, kEmpty);
-  for (const auto& [column, value] : cells) Store(slots[static_cast<std::size_t>(column - 1)], value);
+  // The common case, a new row read in order: its slots are allocated once,
+  // exactly as wide as the row, with no slack.
+  slots.slots.reserve(static_cast<std::size_t>(lastColumn));
+  slots.slots.resize(static_cast<std::size_t>(lastColumn), kEmpty);
+  for (const auto& [column, value] : cells) Store(slots.slots[static_cast<std::size_t>(column - 1)], value);
 }
 
 void MemoryWorksheet::ReserveRows(int32_t rows) {
@@ -156,12 +198,13 @@ void MemoryWorksheet::Set(CellAddress cell, const CellValue& value) {
 void MemoryWorksheet::ClearContents(const RangeAddress& range) {
   const int32_t lastRow = std::min(range.last.row, RowCount());
   for (int32_t r = std::max(range.first.row, 1); r <= lastRow; ++r) {
-    auto& row = rows_[static_cast<std::size_t>(r - 1)];
-    const int32_t lastColumn = std::min(range.last.column, static_cast<int32_t>(row.size()));
-    for (int32_t c = std::max(range.first.column, 1); c <= lastColumn; ++c) {
-      Slot& slot = row[static_cast<std::size_t>(c - 1)];
-      if (slot != kEmpty) {
-        Release(slot);
+    Row& row = rows_[static_cast<std::size_t>(r - 1)];
+    for (std::size_t i = 0; i < row.slots.size(); ++i) {
+      const int32_t c = row.columns.empty() ? static_cast<int32_t>(i) + 1 : row.columns[i] + 1;
+      if (c < range.first.column) continue;
+      if (c > range.last.column) break;
+      if (row.slots[i] != kEmpty) {
+        Release(row.slots[i]);
         NoteChange({r, c});
       }
     }

@@ -4,10 +4,16 @@
 //
 // A workbook of a million rows of numbers must fit comfortably, so a cell
 // takes eight bytes: the number itself, or a tag in the payload of a NaN that
-// marks the cell empty or points into the sheet's table of texts.
+// marks the cell empty or points into the sheet's table of texts. A row
+// keeps its cells from column A on, or, when they lie far apart (one cell in
+// column XFD), with their columns beside them: memory grows with the cells,
+// never with the last column. Equal texts share one entry of the table.
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -18,6 +24,9 @@ namespace vialtrak::host {
 class MemoryWorksheet : public Worksheet {
  public:
   explicit MemoryWorksheet(std::string name) : name_(std::move(name)) {}
+  // Not copied: the index of texts views the sheet's own entries.
+  MemoryWorksheet(const MemoryWorksheet&) = delete;
+  MemoryWorksheet& operator=(const MemoryWorksheet&) = delete;
   const std::string& Name() const override { return name_; }
   CellValue Get(CellAddress cell) const override;
   void Set(CellAddress cell, const CellValue& value) override;
@@ -46,6 +55,21 @@ class MemoryWorksheet : public Worksheet {
 
  private:
   using Slot = uint64_t;
+  // The cells of one row. Dense when `columns` is empty: slots[i] is column
+  // i + 1. Sparse otherwise: slots[i] is column columns[i] + 1, ascending.
+  struct Row {
+    std::vector<Slot> slots;
+    std::vector<uint16_t> columns;
+    int32_t Width() const {
+      return columns.empty() ? static_cast<int32_t>(slots.size()) : columns.back() + 1;
+    }
+    const Slot* Find(int32_t column) const;
+    Slot& At(int32_t column);  // adds the cell as needed
+  };
+  struct Text {
+    std::string text;
+    uint32_t uses = 0;
+  };
   static Slot NumberSlot(double value);
   Slot& SlotAt(CellAddress cell);  // grows the row as needed
   void Store(Slot& slot, const CellValue& value);
@@ -53,9 +77,12 @@ class MemoryWorksheet : public Worksheet {
   void NoteChange(CellAddress cell);
 
   std::string name_;
-  std::vector<std::vector<Slot>> rows_;
-  std::vector<std::string> texts_;  // texts and error names of the cells
+  std::vector<Row> rows_;
+  // Texts and error names of the cells; a deque, whose entries never move,
+  // as textIndex_ views them.
+  std::deque<Text> texts_;
   std::vector<uint32_t> freeTexts_;  // entries of texts_ no cell uses
+  std::unordered_map<std::string_view, uint32_t> textIndex_;  // entry of each text in use
   // Keys of changed cells in the order of change; sorted and made unique on
   // demand, so a long run of writes costs eight bytes per cell.
   mutable std::vector<uint64_t> changed_;

@@ -68,6 +68,7 @@ std::string CollectText(XmlScanner& scanner, XmlToken& token, std::string_view l
     } else if (token.kind == XmlToken::Kind::CData) {
       text += token.Text();
     }
+    CheckTextSize(text.size(), scanner.Offset());
   }
   return text;
 }
@@ -86,6 +87,7 @@ std::string CollectRichText(XmlScanner& scanner, XmlToken& token, std::string_vi
     if (inText && phonetic == 0) {
       if (token.kind == XmlToken::Kind::Text) AppendDecoded(token.raw, text);
       if (token.kind == XmlToken::Kind::CData) text += token.Text();
+      CheckTextSize(text.size(), scanner.Offset());
     }
   }
   return DecodeEscapedChars(text);
@@ -195,13 +197,14 @@ class WorksheetReader {
   CellValue Value() {
     const std::string_view type = cell_.type;
     if (cell_.hasFormula) {
-      const std::string formula = FormulaText();
+      const bool numeric = type.empty() || type == "n";
+      const bool cached = cell_.hasValue && !(numeric && cell_.value.empty());
       // A plain reference reads as the cell it names even when a value is
       // cached: this host calculates nothing, so a cached value goes stale as
       // soon as the named cell changes (the template's D4 = D3).
-      if (PlainReference(formula)) return Uncached(formula);
-      const bool numeric = type.empty() || type == "n";
-      if (!cell_.hasValue || (numeric && cell_.value.empty())) return Uncached(formula);
+      if (const auto formula = FormulaText(cached); formula && (!cached || PlainReference(*formula))) {
+        return Uncached(*formula);
+      }
     }
     if (type == "inlineStr") {
       return CellValue::Of(cell_.hasInline ? cell_.inlineText : DecodeEscapedChars(cell_.value));
@@ -235,15 +238,33 @@ class WorksheetReader {
 
   // The formula's text; a cell of a shared formula that is not its first
   // holds none, and reads as the first one's formula moved to this cell.
-  std::string FormulaText() {
+  // Nothing when the cell has a cached value and the formula is no plain
+  // reference: then its text is never needed, and a long shared formula is
+  // not moved to each of a million cells. The text of a long one that has to
+  // be shown is its beginning, the same for every cell.
+  std::optional<std::string> FormulaText(bool cached) {
     if (cell_.formulaType != "shared" || cell_.sharedIndex.empty()) return cell_.formula;
     if (!cell_.formula.empty()) {
-      shared_[cell_.sharedIndex] = {cell_.formula, row_, column_};
+      shared_[cell_.sharedIndex] = {cell_.formula, row_, column_, IsPlainReference(cell_.formula)};
       return cell_.formula;
     }
     const auto master = shared_.find(cell_.sharedIndex);
-    if (master == shared_.end()) return {};
-    return ShiftFormula(master->second.text, row_ - master->second.row, column_ - master->second.column);
+    if (master == shared_.end()) return std::string();
+    const SharedFormula& first = master->second;
+    if (cached && !first.plain) return std::nullopt;
+    if (!first.plain && first.text.size() > kShownFormula) return ShownBeginning(first.text);
+    return ShiftFormula(first.text, row_ - first.row, column_ - first.column);
+  }
+
+  // No plain reference is longer: sheet names are short.
+  static constexpr std::size_t kShownFormula = 1024;
+  static bool IsPlainReference(std::string_view formula) {
+    return formula.size() <= kShownFormula && PlainReference(formula).has_value();
+  }
+  static std::string ShownBeginning(std::string_view text) {
+    std::size_t end = kShownFormula;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;  // whole UTF-8 characters
+    return std::string(text.substr(0, end)) + "…";
   }
 
   CellValue Uncached(const std::string& formula) {
@@ -262,6 +283,7 @@ class WorksheetReader {
     std::string text;
     int32_t row;
     int32_t column;
+    bool plain;  // a plain reference
   };
 
   XmlScanner scanner_;

@@ -125,8 +125,17 @@ std::string XmlToken::Text() const {
   return text;
 }
 
+void CheckTextSize(std::size_t size, std::size_t offset) {
+  if (size > kMaxXmlText) {
+    throw Failure("XML 部件在位置 " + std::to_string(offset) + " 处有一段超过 " + std::to_string(kMaxXmlText >> 20) +
+                  " MiB 的文字或标记, 文件可能已损坏或不是正常的工作簿");
+  }
+}
+
 bool XmlScanner::Fill() {
   if (ended_) return false;
+  // Input is read on only while one token is unfinished: it stays bounded.
+  CheckTextSize(buffer_.size() - std::min(pos_, buffer_.size()), Offset());
   const std::size_t old = buffer_.size();
   buffer_.resize(old + kChunk);
   const std::size_t n = source_.Read(buffer_.data() + old, kChunk);
@@ -178,6 +187,7 @@ bool XmlScanner::Next(XmlToken& token) {
   }
   const std::size_t start = pos_;
   auto finish = [&](XmlToken::Kind kind, std::size_t end, std::size_t nameFrom) {
+    CheckTextSize(end - start, Offset());
     token.kind = kind;
     token.raw = std::string_view(buffer_).substr(start, end - start);
     token.name = {};

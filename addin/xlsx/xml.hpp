@@ -32,6 +32,14 @@ class StringSource : public ByteSource {
   std::string_view bytes_;
 };
 
+// The longest token (a tag, a run of text) and the longest text of one
+// element that the scanner and the readers accept. A cell holds at most
+// 32,767 characters; anything near this is a damaged or hostile part, which
+// would otherwise be buffered whole.
+constexpr std::size_t kMaxXmlText = std::size_t{16} << 20;
+// Throws Failure when `size` bytes of one token or text exceed kMaxXmlText.
+void CheckTextSize(std::size_t size, std::size_t offset);
+
 struct XmlToken {
   enum class Kind { Start, End, Empty, Text, CData, Other };
   Kind kind = Kind::Other;

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
+#include <random>
 
 #include "engine/failure.hpp"
 #include "host/memory_sheet.hpp"
@@ -92,6 +94,63 @@ TEST(MemoryWorksheet, RowsAndBlocks) {
   EXPECT_EQ(sheet.ColumnCount(2), 0);
   EXPECT_EQ(sheet.RowValues(4), std::vector<CellValue>(3, CellValue::Of(1.5)));
   EXPECT_EQ(sheet.GetBlock(ParseA1("C4:D4")), (std::vector<CellValue>{CellValue::Of(1.5), CellValue::Empty()}));
+}
+
+// Cells far apart (one in column XFD) and equal texts in many cells, in
+// every order of writes, loads and clears, against a plain map of cells.
+TEST(MemoryWorksheet, FarApartCellsAndEqualTextsAgreeWithAMapOfCells) {
+  const int32_t columns[] = {1, 2, 3, 17, 18, 40, 100, 1000, kMaxColumns - 1, kMaxColumns};
+  const CellValue values[] = {CellValue::Of(1.0), CellValue::Of(-2.5), CellValue::Of(std::string("左")),
+                              CellValue::Of(std::string("右")), CellValue::ErrorOf("左"), CellValue::Empty()};
+  std::mt19937 random(7);
+  auto pick = [&](auto& list) -> auto& { return list[random() % std::size(list)]; };
+  MemoryWorksheet sheet("曲线要素表");
+  std::map<std::pair<int32_t, int32_t>, CellValue> expected;
+  for (int step = 0; step < 4000; ++step) {
+    const int32_t row = 1 + static_cast<int32_t>(random() % 6);
+    switch (random() % 4) {
+      case 0:
+      case 1: {
+        const int32_t column = pick(columns);
+        const CellValue& value = pick(values);
+        sheet.Set({row, column}, value);
+        expected[{row, column}] = value;
+        break;
+      }
+      case 2: {  // a row read from a file, perhaps out of order, onto an empty row
+        const int32_t fresh = 7 + step;
+        std::vector<std::pair<int32_t, CellValue>> cells;
+        for (int n = static_cast<int>(random() % 4); n >= 0; --n) cells.emplace_back(pick(columns), pick(values));
+        sheet.LoadRow(fresh, cells);
+        for (const auto& [column, value] : cells) expected[{fresh, column}] = value;
+        break;
+      }
+      default: {
+        const int32_t first = pick(columns), last = pick(columns);
+        const auto range = RangeAddress{{row, std::min(first, last)}, {row + 1, std::max(first, last)}};
+        sheet.ClearContents(range);
+        for (auto& [cell, value] : expected)
+          if (cell.first >= range.first.row && cell.first <= range.last.row && cell.second >= range.first.column &&
+              cell.second <= range.last.column)
+            value = CellValue::Empty();
+      }
+    }
+  }
+  for (const auto& [cell, value] : expected) {
+    ASSERT_EQ(sheet.Get({cell.first, cell.second}), value) << CellName({cell.first, cell.second});
+  }
+  for (int32_t row = 1; row <= sheet.RowCount(); ++row) {
+    for (int32_t column : columns) {
+      if (!expected.count({row, column})) {
+        ASSERT_EQ(sheet.Get({row, column}), CellValue::Empty()) << CellName({row, column});
+      }
+    }
+  }
+  MemoryWorksheet wide("宽表");
+  wide.LoadRow(5, {{kMaxColumns, CellValue::Of(std::string("末列"))}});
+  EXPECT_EQ(wide.ColumnCount(5), kMaxColumns);
+  EXPECT_EQ(wide.RowValues(5).back(), CellValue::Of(std::string("末列")));
+  EXPECT_EQ(wide.Get({5, kMaxColumns - 1}), CellValue::Empty());
 }
 
 TEST(MemoryWorksheet, RefusesCellsOffTheSheet) {

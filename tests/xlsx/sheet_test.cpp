@@ -129,6 +129,43 @@ TEST(ReadWorksheet, DamagedValuesNameTheCell) {
   }
 }
 
+TEST(ReadWorksheet, RefusesTextsBeyondWhatACellHoldsWithoutBufferingThem) {
+  const std::string run(kMaxXmlText + 1, '1');
+  std::string pieces;  // short runs, which only together exceed it
+  for (std::size_t n = 0; n <= kMaxXmlText / (1 << 20); ++n) pieces += std::string(1 << 20, '2') + "<!---->";
+  const std::string sheets[] = {
+      Sheet("<row r=\"3\"><c r=\"B3\"><v>" + run + "</v></c></row>"),
+      Sheet("<row r=\"3\"><c r=\"B3\"><v>" + pieces + "</v></c></row>"),
+      Sheet("<row r=\"3\"><c r=\"B3\" t=\"inlineStr\"><is><t>" + pieces + "</t></is></c></row>"),
+      Sheet("<row r=\"3\"><c r=\"B3\" " + std::string(kMaxXmlText, ' ') + "/></row>"),
+  };
+  for (const auto& xml : sheets) {
+    try {
+      Read(xml);
+      ADD_FAILURE() << "read";
+    } catch (const Failure& failure) {
+      EXPECT_NE(std::string(failure.what()).find("16 MiB"), std::string::npos) << failure.what();
+    }
+  }
+}
+
+TEST(ReadWorksheet, ALongSharedFormulaWithoutValuesShowsItsBeginningInEveryCell) {
+  std::string formula = "SUM(A1";
+  while (formula.size() < 3000) formula += ",A1";
+  formula += ")";
+  std::string rows = "<row r=\"1\"><c r=\"B1\"><f t=\"shared\" ref=\"B1:B3\" si=\"0\">" + formula + "</f></c></row>";
+  rows += "<row r=\"2\"><c r=\"B2\"><f t=\"shared\" si=\"0\"/></c></row>";
+  rows += "<row r=\"3\"><c r=\"B3\"><f t=\"shared\" si=\"0\"/><v>7</v></c></row>";
+  const auto book = Read(Sheet(rows));
+  const MemoryWorksheet& sheet = *book.Sheets()[0];
+  EXPECT_EQ(sheet.Get({1, 2}), CellValue::ErrorOf("=" + formula)) << "its own cell holds it whole";
+  const CellValue moved = sheet.Get({2, 2});
+  EXPECT_EQ(moved.kind, CellValue::Kind::Error);
+  EXPECT_TRUE(moved.text.starts_with("=SUM(A1,A1") && moved.text.ends_with("…")) << moved.text.substr(0, 40);
+  EXPECT_LT(moved.text.size(), 1100u);
+  EXPECT_EQ(sheet.Get({3, 2}), CellValue::Of(7.0)) << "a cached value needs no text";
+}
+
 TEST(ReadSharedStrings, JoinsRunsAndLeavesOutPhoneticGuides) {
   StringSource source(
       "<sst uniqueCount=\"999999999\"><si><t>共享</t></si><si/><si><r><rPr><b/></rPr><t>富</t></r><r><t>文本</t></r>"
