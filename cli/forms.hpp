@@ -22,6 +22,9 @@ int RunButtonsForm(std::span<const std::string> args, Console& console);
 int RunSetForm(std::span<const std::string> args, Console& console);
 int RunFillForm(std::span<const std::string> args, Console& console);
 int RunShowForm(std::span<const std::string> args, Console& console);
+int RunLandXmlImportForm(std::span<const std::string> args, Console& console);
+int RunLandXmlExportForm(std::span<const std::string> args, Console& console);
+int RunExportPointsForm(std::span<const std::string> args, Console& console);
 
 struct Arguments;
 // Prints `help` on `out` when the form was asked for --help.

@@ -24,6 +24,11 @@ constexpr std::string_view kHelp =
     "  vialtrak set FILE.xlsx SHEET CELL=VALUE ...  写单元格\n"
     "  vialtrak fill FILE.xlsx CELLS.tsv            从制表符分隔的文件写单元格\n"
     "  vialtrak show FILE.xlsx [SHEET RANGE]        列出工作表, 或输出一个区域\n"
+    "  vialtrak landxml-import FILE.xlsx DESIGN.xml [--alignment NAME]\n"
+    "                                               从 LandXML 导入线形到曲线要素表\n"
+    "  vialtrak landxml-export FILE.xlsx OUT.xml    把线路导出为 LandXML\n"
+    "  vialtrak export-points FILE.xlsx OUT [--format csv|cass|landxml]\n"
+    "                                               导出批量XYZ计算的放样点\n"
     "  vialtrak --version                           版本\n"
     "\n"
     "每种形式都有 --help。退出状态: 0 成功; 1 命令或载入失败、文件无法写入;\n"
@@ -37,6 +42,8 @@ struct Form {
 constexpr Form kForms[] = {
     {"new", RunNewForm},   {"run", RunRunForm},   {"buttons", RunButtonsForm},
     {"set", RunSetForm},   {"fill", RunFillForm}, {"show", RunShowForm},
+    {"landxml-import", RunLandXmlImportForm},      {"landxml-export", RunLandXmlExportForm},
+    {"export-points", RunExportPointsForm},
 };
 
 int Main(const std::vector<std::string>& args, Console& console) {

@@ -45,6 +45,9 @@ struct BatchPointTable {
 
 // Rebuilds `alignment` from the sheet "曲线要素表": 0 on success, -1 on failure.
 int32_t LoadAlignment(host::Host& host, Alignment& alignment, std::string* why = nullptr);
+// The same from a curve-element sheet at hand (an import checks its table
+// on a scratch sheet before it writes the real one).
+int32_t LoadAlignmentFrom(host::Worksheet& sheet, Alignment& alignment, std::string* why = nullptr);
 
 void AutoCalcZh(host::Host& host, const Alignment& alignment, RouteLists& lists, drawing::Fdxf& dxf);
 void AutoDrawPlan(host::Host& host, RouteLists& lists, drawing::Fdxf& dxf);

@@ -30,7 +30,11 @@ int32_t LoadAlignment(host::Host& host, Alignment& alignment, std::string* why) 
     if (why) *why = failure.what();
     return -1;
   }
-  SheetCellSource source(*sheet);
+  return LoadAlignmentFrom(*sheet, alignment, why);
+}
+
+int32_t LoadAlignmentFrom(host::Worksheet& sheet, Alignment& alignment, std::string* why) {
+  SheetCellSource source(sheet);
   try {
     return vialtrak::LoadAlignment(alignment, source, why);
   } catch (const Failure& failure) {

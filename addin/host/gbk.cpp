@@ -49,4 +49,8 @@ std::string Utf8ToGbk(std::string_view utf8) { return Convert("GBK", "UTF-8", ut
 
 std::string GbkToUtf8(std::string_view gbk) { return Convert("UTF-8", "GBK", gbk, "\xEF\xBF\xBD", false); }
 
+std::string ToUtf8(std::string_view bytes, const std::string& encoding) {
+  return Convert("UTF-8", encoding.c_str(), bytes, "\xEF\xBF\xBD", false);
+}
+
 }  // namespace vialtrak::host

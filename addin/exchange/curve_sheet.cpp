@@ -1,0 +1,71 @@
+#include "exchange/curve_sheet.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace vialtrak::exchange {
+namespace {
+
+constexpr int32_t kFirstRow = 3;
+
+// Rows from row 3 down to the first empty cell of the column, as the loader
+// reads them.
+int32_t FilledRows(host::Worksheet& sheet, char column) {
+  int32_t rows = 0;
+  while (!sheet.Cell(column, kFirstRow + rows).IsEmpty()) ++rows;
+  return rows;
+}
+
+// Blanks the old rows of columns first..last and writes the new ones.
+template <typename Row, typename Cells>
+void ReplaceTable(host::Worksheet& sheet, char first, char last, const std::vector<Row>& rows, Cells cells) {
+  const int32_t old = FilledRows(sheet, first);
+  const int32_t height = std::max<int32_t>(old, static_cast<int32_t>(rows.size()));
+  if (height > 0)
+    sheet.ClearContents({{kFirstRow, first - 'A' + 1}, {kFirstRow + height - 1, last - 'A' + 1}});
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const auto values = cells(rows[i]);
+    for (std::size_t c = 0; c < values.size(); ++c)
+      sheet.Cell(static_cast<char>(first + c), kFirstRow + static_cast<int32_t>(i)).SetValue(values[c]);
+  }
+}
+
+}  // namespace
+
+// Hundredths of a second, counted whole: d, m and s cannot drift apart.
+double SheetDms(double degrees) {
+  const double sign = degrees < 0 ? -1 : 1;
+  const auto hundredths = static_cast<long long>(std::llround(std::fabs(degrees) * 360000));
+  const long long d = hundredths / 360000;
+  const long long m = hundredths / 6000 % 60;
+  const long long s = hundredths % 6000;
+  return sign * static_cast<double>(d * 1000000 + m * 10000 + s) / 1e6;
+}
+
+void WriteCurveTable(host::Worksheet& sheet, const CurveTable& table) {
+  sheet.Range("B1").SetValue(table.name);
+  sheet.Range("B3").SetValue(table.startX);
+  sheet.Range("B4").SetValue(table.startY);
+  sheet.Range("B5").SetValue(table.startStation);
+  sheet.Range("B6").SetValue(SheetDms(table.startAzimuth));
+  if (table.chainBreakStation == 0) {
+    sheet.Range("B7:B8").ClearContents();
+  } else {
+    sheet.Range("B7").SetValue(table.chainBreakStation);
+    sheet.Range("B8").SetValue(table.chainBreakLength);
+  }
+  ReplaceTable(sheet, 'F', 'H', table.elements, [](const LineElement& e) {
+    return std::array<double, 3>{e.length, e.startCurvature, e.endCurvature};
+  });
+  ReplaceTable(sheet, 'I', 'K', table.profile, [](const ProfileRow& r) {
+    return std::array<double, 3>{r.station, r.elevation, r.radius};
+  });
+  // The loader never reads the radius of the first and the last profile row.
+  if (!table.profile.empty()) {
+    sheet.Cell('K', kFirstRow).ClearContents();
+    sheet.Cell('K', kFirstRow + static_cast<int32_t>(table.profile.size()) - 1).ClearContents();
+  }
+}
+
+}  // namespace vialtrak::exchange

@@ -1,0 +1,17 @@
+#pragma once
+// The curve-element sheet "曲线要素表" as a design file fills it: B1 the
+// route name, B3 to B8 the start values and the chain break, F–H the line
+// elements and I–K the profile. B2, B9, B10, the cross slopes L–N and the
+// rest of the sheet stay as they are.
+#include "exchange/curve_table.hpp"
+#include "host/host.hpp"
+
+namespace vialtrak::exchange {
+
+void WriteCurveTable(host::Worksheet& sheet, const CurveTable& table);
+
+// An azimuth in degrees as the sheet holds it, DD.MMSS to a hundredth of a
+// second, rounded to the nearest (not cut off), without carrying 59.95″ away.
+double SheetDms(double degrees);
+
+}  // namespace vialtrak::exchange

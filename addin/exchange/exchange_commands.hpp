@@ -1,0 +1,38 @@
+#pragma once
+// The exchange commands on the host's workbook, shared by the command line
+// and the Calc menu: import a LandXML alignment into "曲线要素表", export the
+// loaded alignment as LandXML, export the computed points of "批量XYZ计算".
+// Refusals are Failures whose text the user sees.
+#include <cstddef>
+#include <string>
+
+#include "exchange/setout_points.hpp"
+#include "host/host.hpp"
+
+namespace vialtrak::exchange {
+
+struct ImportSummary {
+  std::string name;
+  std::size_t elements = 0;
+  std::size_t profileRows = 0;
+  bool chainBreak = false;
+  double largestGap = 0;  // metres between the design's points and the engine's
+};
+
+// Reads, checks and only then writes the sheet; an import that is refused
+// leaves the sheet as it was. An empty `alignment` takes the file's only one.
+ImportSummary ImportLandXml(host::Host& host, const std::string& path, const std::string& alignment);
+// The alignment as the ordinary load gives it, under the name in B1.
+std::size_t ExportLandXml(host::Host& host, const std::string& path);
+// The number of points written.
+std::size_t ExportSetoutPoints(host::Host& host, const std::string& path, PointFormat format);
+
+std::string ImportMessage(const ImportSummary& summary);
+
+// The menu commands: a file dialog, the command, and a message box for the
+// outcome, success or refusal. A cancelled dialog does nothing.
+void ImportLandXmlByDialog(host::Host& host);
+void ExportLandXmlByDialog(host::Host& host);
+void ExportSetoutPointsByDialog(host::Host& host);
+
+}  // namespace vialtrak::exchange

@@ -1,0 +1,60 @@
+#pragma once
+// A LandXML file read into memory: the XML tree in whatever encoding the
+// file declares, and the helpers that read it by local names, so that the
+// namespaces of LandXML 1.1, 1.2 and national profiles of it read alike.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <pugixml.hpp>
+
+#include "engine/failure.hpp"
+
+namespace vialtrak::exchange {
+
+// A file that cannot be read as LandXML at all: missing, not XML, another
+// root, an encoding nobody knows. Nothing has been changed.
+class UnreadableDesign : public Failure {
+ public:
+  using Failure::Failure;
+};
+
+// The local part of an element or attribute name: "lx:Curve" -> "Curve".
+std::string_view LocalName(const pugi::xml_node& node);
+// The first child element with that local name, or an empty node.
+pugi::xml_node Child(const pugi::xml_node& node, std::string_view localName);
+// Every child element with that local name, in document order.
+std::vector<pugi::xml_node> Children(const pugi::xml_node& node, std::string_view localName);
+// The attribute of that local name, or an empty attribute.
+pugi::xml_attribute Attribute(const pugi::xml_node& node, std::string_view localName);
+
+// How many metres one unit of length of the file is, and how its angles
+// and directions are written.
+enum class AngleUnit { Degrees, Radians, Grads, DegreesMinutesSeconds };
+
+struct DesignUnits {
+  double metresPerUnit = 1;
+  AngleUnit angles = AngleUnit::Degrees;
+  AngleUnit directions = AngleUnit::Degrees;
+};
+
+class LandXmlDocument {
+ public:
+  // Throws UnreadableDesign when the file cannot be read or is not LandXML.
+  explicit LandXmlDocument(const std::string& path);
+
+  pugi::xml_node Root() const { return document_.document_element(); }
+  const DesignUnits& Units() const { return units_; }
+  // The coordinates or station text of a CgPoint by its name; empty when
+  // there is none. Elements may refer to points by pntRef.
+  std::string PointText(std::string_view name) const;
+
+ private:
+  pugi::xml_document document_;
+  DesignUnits units_;
+};
+
+// Degrees of an angle as the file writes it.
+double AngleInDegrees(double value, AngleUnit unit);
+
+}  // namespace vialtrak::exchange
