@@ -10,7 +10,8 @@ vialtrak="$root/build/cli/vialtrak"
 demo="$root/build/demo"
 book="$demo/road.xlsx"
 mkdir -p "$demo"
-rm -f "$demo/163.dxf" "$demo/plan.dxf" "$demo/road.sh" "$demo/points.dxf"
+rm -f "$demo/163.dxf" "$demo/plan.dxf" "$demo/road.sh" "$demo/points.dxf" "$demo/road.xml" "$demo/points.csv" \
+  "$demo/points.dat"
 
 step() { printf '\n== %s\n' "$1"; }
 
@@ -32,6 +33,15 @@ step "导线参数, 平差计算, 展点成图 (控制点附合导线)"
 "$vialtrak" fill "$book" "$root/tests/data/demo/traverse.tsv"
 "$vialtrak" run "$book" GuideLine PATB DrawConnectPoint --file "$demo/points.dxf"
 
+step "导出 LandXML 和放样点, 再把 LandXML 导入一个新工作簿"
+"$vialtrak" landxml-export "$book" "$demo/road.xml"
+"$vialtrak" export-points "$book" "$demo/points.csv"
+"$vialtrak" export-points "$book" "$demo/points.dat" --format cass
+"$vialtrak" new "$demo/imported.xlsx" --force
+"$vialtrak" landxml-import "$demo/imported.xlsx" "$demo/road.xml"
+"$vialtrak" show "$demo/imported.xlsx" 曲线要素表 A1:K12
+cat "$demo/points.csv"
+
 step "单点XYZ计算 (曲线要素表 A12:B17)"
 "$vialtrak" show "$book" 曲线要素表 A12:B17
 step "成果表, 前 12 行"
@@ -50,4 +60,5 @@ step "导线计算"
 "$vialtrak" show "$book" 导线计算 N8:O16
 
 step "写出的文件"
-ls -l "$book" "$demo/163.dxf" "$demo/plan.dxf" "$demo/road.sh" "$demo/points.dxf"
+ls -l "$book" "$demo/163.dxf" "$demo/plan.dxf" "$demo/road.sh" "$demo/points.dxf" "$demo/road.xml" \
+  "$demo/points.csv" "$demo/points.dat"

@@ -42,7 +42,7 @@ bool TangentIntersection(const Point3& start, double startAzimuth, const Point3&
   if (std::fabs(cross) < 1e-12) return false;
   const double ex = end.X - start.X, ey = end.Y - start.Y;
   const double t = (ex * w.dY - ey * w.dX) / cross;  // along the start tangent
-  const double s = (ex * u.dY - ey * u.dX) / cross;  // along the end tangent, from the end
+  const double s = -(ex * u.dY - ey * u.dX) / cross;  // along the end tangent, to the end
   if (!(t > 0) || !(s > 0)) return false;
   pi = {start.X + t * u.dX, start.Y + t * u.dY, 0};
   return true;
@@ -186,8 +186,8 @@ std::string Today(const char* format) {
 }  // namespace
 
 std::string ExactNumber(double value) {
-  char text[64];
-  const auto written = std::to_chars(text, text + sizeof text, value);
+  char text[400];  // room for the 309 integer digits of the largest double
+  const auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
   return std::string(text, written.ptr);
 }
 

@@ -10,7 +10,8 @@
 
 namespace vialtrak::exchange {
 
-// A number as the shortest text that reads back as the same double.
+// A number as the shortest text without exponent that reads back as the
+// same double.
 std::string ExactNumber(double value);
 
 // The root LandXML element with its namespace and Units; the caller adds the rest.

@@ -82,6 +82,7 @@ def check_geometry(alignment, tol=1e-6):
             x, y = advance(s[0], s[1], a0, length, k1, k2)
             check(dist((x, y), end) < tol, "curve end from its centre, radius and length")
             pi = coords(e, "PI")
+            check(pi is not None or length / r >= math.pi, "a curve turning less than 180° has its PI")
             if pi is not None:
                 check(abs(turn(azimuth(s, pi), a0)) < 1e-9 and abs(turn(azimuth(pi, end), a1)) < 1e-9, "curve PI")
         else:
@@ -91,6 +92,8 @@ def check_geometry(alignment, tol=1e-6):
             k1 = 0.0 if rs == "INF" else sense / float(rs)
             k2 = 0.0 if re_ == "INF" else sense / float(re_)
             pi = coords(e, "PI")
+            check(pi is not None or float(e.get("length")) * (abs(k1) + abs(k2)) / 2 >= math.pi or
+                  float(e.get("length")) * (abs(k1) + abs(k2)) < 1e-9, "a spiral turning less than 180° has its PI")
             a0 = azimuth(s, pi) if pi is not None else out[-1][3]
             a1 = heading(a0, length, k1, k2, length)
             x, y = advance(s[0], s[1], a0, length, k1, k2)
