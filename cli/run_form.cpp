@@ -10,6 +10,7 @@
 #include "shell/addin.hpp"
 #include "shell/command_bar.hpp"
 #include "shell/command_table.hpp"
+#include "shell/menu_bar.hpp"
 
 namespace vialtrak::cli {
 namespace {
@@ -28,7 +29,9 @@ constexpr std::string_view kHelp =
     "  --yes, --no  回答\"是/否\"消息框(默认 --no)\n"
     "  --dxf PATH   计算桩号绘制路线(AutoCalcZh)写出的图形文件; 默认为工作簿所在目录的 163.dxf\n"
     "\n"
-    "标签: 见 vialtrak buttons, 另有 ReloadData(重新采集数据)和 ExcelbaZy。标签区分大小写。\n"
+    "标签: 见 vialtrak buttons, 另有 ReloadData(重新采集数据)和 ExcelbaZy, 以及菜单 Vialtrak 的\n"
+    "ImportLandXml(导入 LandXML…)、ExportLandXml(导出 LandXML…)、ExportSetoutPoints(导出放样点…)。\n"
+    "标签区分大小写。\n"
     "一次点击失败(线路数据无法载入, 或命令出错)时, 原因显示在消息框中, 也写到标准错误,\n"
     "其后的标签不再运行, 已改变的单元格照样保存。\n"
     "\n"
@@ -37,7 +40,7 @@ constexpr std::string_view kHelp =
 constexpr OptionSpec kOptions[] = {{"help", false}, {"file", true}, {"yes", false}, {"no", false}, {"dxf", true}};
 
 bool IsKnownTag(std::string_view tag) {
-  if (CommandRowOf(tag) < kCommandTable.size()) return true;
+  if (CommandRowOf(tag) < kCommandTable.size() || IsMenuTag(tag)) return true;
   for (const CommandBarButton& button : kCommandBar)
     if (button.tag == tag) return true;
   return false;
@@ -48,6 +51,7 @@ std::string KnownTags() {
   for (const CommandEntry& entry : kCommandTable) list += " " + std::string(entry.tag);
   for (const CommandBarButton& button : kCommandBar)
     if (CommandRowOf(button.tag) == kCommandTable.size()) list += " " + std::string(button.tag);
+  for (const MenuEntry& entry : kMenu) list += " " + std::string(entry.tag);
   return list;
 }
 

@@ -1,5 +1,6 @@
 // Writes the toolbar's configuration for the Calc extension from the
-// command-bar table: Addons.xcu (the buttons, their commands and icons) and
+// command-bar table: Addons.xcu (the buttons, their commands and icons, and
+// the menu "Vialtrak" from the menu table) and
 // CalcWindowState.xcu (the toolbar's name, docked at the top).
 // Usage: generate_addons OUTPUT_FOLDER
 #include <fstream>
@@ -9,6 +10,7 @@
 
 #include "calc/toolbar_names.hpp"
 #include "shell/command_bar.hpp"
+#include "shell/menu_bar.hpp"
 
 namespace {
 
@@ -69,6 +71,28 @@ void WriteImage(std::ostream& out, const CommandBarButton& button) {
   out << "      </node>\n";
 }
 
+// The menu "Vialtrak" on Calc's menu bar, one item per row of the menu table.
+void WriteMenu(std::ostream& out) {
+  out << "    <node oor:name=\"OfficeMenuBar\">\n";
+  out << "      <node oor:name=\"org.vialtrak.menu\" oor:op=\"replace\">\n";
+  WriteProp(out, "        ", "Title", vialtrak::kMenuTitle);
+  WriteProp(out, "        ", "Target", "_self");
+  WriteProp(out, "        ", "Context", "com.sun.star.sheet.SpreadsheetDocument");
+  out << "        <node oor:name=\"Submenu\">\n";
+  int position = 1;
+  for (const vialtrak::MenuEntry& entry : vialtrak::kMenu) {
+    out << "          <node oor:name=\"" << NodeName(position++) << "\" oor:op=\"replace\">\n";
+    WriteProp(out, "            ", "URL", vialtrak::calc::CommandUrl(entry.tag));
+    WriteProp(out, "            ", "Title", entry.caption);
+    WriteProp(out, "            ", "Target", "_self");
+    WriteProp(out, "            ", "Context", "com.sun.star.sheet.SpreadsheetDocument");
+    out << "          </node>\n";
+  }
+  out << "        </node>\n";
+  out << "      </node>\n";
+  out << "    </node>\n";
+}
+
 constexpr std::string_view kHeader =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
     "<!-- Generated from the command-bar table; do not edit. -->\n";
@@ -91,6 +115,7 @@ void WriteAddons(std::ostream& out) {
   out << "    <node oor:name=\"Images\">\n";
   for (const CommandBarButton& button : kCommandBar) WriteImage(out, button);
   out << "    </node>\n";
+  WriteMenu(out);
   out << "  </node>\n";
   out << "</oor:component-data>\n";
 }

@@ -2,7 +2,9 @@
 // click entry that dispatches to them.
 #include "commands/commands.hpp"
 #include "database/project_commands.hpp"
+#include "exchange/exchange_commands.hpp"
 #include "shell/dispatcher.hpp"
+#include "shell/menu_bar.hpp"
 #include "shell/utility_commands.hpp"
 
 namespace vialtrak {
@@ -78,6 +80,30 @@ const CommandProcedures& AddinProcedures() {
   return procedures;
 }
 
-void Button_Click(Addin& addin, const std::string& tag) { Dispatch(addin, tag, AddinProcedures()); }
+namespace {
+
+// The menu's commands choose their files and report in message boxes; they
+// load what they need themselves and hold no status bar.
+bool RunMenuCommand(Addin& addin, const std::string& tag) {
+  if (tag == "ImportLandXml")
+    exchange::ImportLandXmlByDialog(addin.host);
+  else if (tag == "ExportLandXml")
+    exchange::ExportLandXmlByDialog(addin.host);
+  else if (tag == "ExportSetoutPoints")
+    exchange::ExportSetoutPointsByDialog(addin.host);
+  else
+    return false;
+  return true;
+}
+
+}  // namespace
+
+void Button_Click(Addin& addin, const std::string& tag) {
+  if (IsMenuTag(tag)) {
+    addin.lastLoadFailure.clear();
+    if (RunMenuCommand(addin, tag)) return;
+  }
+  Dispatch(addin, tag, AddinProcedures());
+}
 
 }  // namespace vialtrak

@@ -324,6 +324,17 @@ class ClickTest(unittest.TestCase):
         self.assertEqual(self.book.value(TRAVERSE, "O16"), "合格")
 
 
+    def test_13_the_menu_commands_ask_for_their_files(self):
+        # The menu "Vialtrak" sends the same command URLs; a headless office
+        # cancels their dialogs, and a cancelled dialog does nothing.
+        for tag, dialog in (("ImportLandXml", "open: 导入 LandXML"),
+                            ("ExportLandXml", "save: alignment.xml | 导出 LandXML"),
+                            ("ExportSetoutPoints", "save: points.csv | 导出放样点")):
+            _, lines = self.click(tag)
+            self.assertEqual(status_and_boxes(lines), [dialog], tag)
+        self.assertEqual(self.book.value(CURVE, "B3"), X0)
+
+
 class UnsavedWorkbookTest(unittest.TestCase):
     """Workbooks the user has not saved: a new one made from a template, as
     the launcher opens it, and one lying in a launcher's private folder."""

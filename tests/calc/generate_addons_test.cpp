@@ -11,6 +11,7 @@
 
 #include "calc/toolbar_names.hpp"
 #include "shell/command_bar.hpp"
+#include "shell/menu_bar.hpp"
 
 namespace vialtrak::calc {
 namespace {
@@ -77,6 +78,17 @@ TEST_F(GeneratedToolbar, HasTheEighteenButtonsInOrderWithTheirSeparators) {
   EXPECT_EQ(button, 18);
 }
 
+TEST_F(GeneratedToolbar, AddsTheMenuWithItsThreeCommandsAfterTheToolbar) {
+  const std::size_t menu = addons.find("<node oor:name=\"OfficeMenuBar\">");
+  ASSERT_NE(menu, std::string::npos);
+  EXPECT_GT(menu, addons.find("<node oor:name=\"Images\">"));
+  const std::string part = addons.substr(menu);
+  EXPECT_EQ(PropValues(part, "Title"),
+            (std::vector<std::string>{"Vialtrak", "导入 LandXML…", "导出 LandXML…", "导出放样点…"}));
+  EXPECT_EQ(PropValues(part, "URL"), (std::vector<std::string>{"vnd.vialtrak:ImportLandXml", "vnd.vialtrak:ExportLandXml",
+                                                               "vnd.vialtrak:ExportSetoutPoints"}));
+}
+
 TEST_F(GeneratedToolbar, ShowsTheCaptionsAsTooltipsAndTheThirdButtonsOwnTooltip) {
   const std::vector<std::string> titles = PropValues(ToolbarPart(), "Title");
   ASSERT_EQ(titles.size(), 18u);
@@ -89,7 +101,8 @@ TEST_F(GeneratedToolbar, ShowsTheCaptionsAsTooltipsAndTheThirdButtonsOwnTooltip)
 }
 
 TEST_F(GeneratedToolbar, GivesEveryButtonAnIconOfItsOwn) {
-  const std::string images = addons.substr(addons.find("<node oor:name=\"Images\">"));
+  const std::size_t start = addons.find("<node oor:name=\"Images\">");
+  const std::string images = addons.substr(start, addons.find("<node oor:name=\"OfficeMenuBar\">") - start);
   std::set<std::string> distinct;
   for (const char* size : {"ImageSmallURL", "ImageBigURL"}) {
     const std::vector<std::string> urls = PropValues(images, size);

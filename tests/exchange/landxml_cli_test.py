@@ -259,6 +259,40 @@ def test_points():
     expect(code == 2, "unknown format: exit %d" % code)
 
 
+def test_menu_commands():
+    """The menu "Vialtrak" through `vialtrak run`: the same commands behind a
+    file dialog, every outcome in a message box, a cancelled dialog does nothing."""
+    folder = os.path.join(SCRATCH, "fixtures")
+    book = new_book("menu.xlsx")
+    run("fill", book, DEMO_TSV)
+    before = open(book, "rb").read()
+    code, out, _ = run("run", book, "ImportLandXml")
+    expect(code == 0 and "(取消)" in out and "消息框" not in out, "a cancelled import: %s" % out)
+    code, out, _ = run("run", book, "ImportLandXml", "--file", os.path.join(SCRATCH, "refused_kink.xml"))
+    expect("消息框[澄垣线控(砾川弧衡)]: 导入 LandXML 失败: 第 5 个平面线元 Line 的起点方向" in out, "a refusal: %s" % out)
+    expect(open(book, "rb").read() == before, "a refused import changes nothing")
+    # Several alignments: each is offered in turn; all declined, nothing happens.
+    code, out, _ = run("run", book, "ImportLandXml", "--file", os.path.join(folder, "two_alignments.xml"))
+    expect(out.count("[回答: 否]") == 2 and open(book, "rb").read() == before, "both declined: %s" % out)
+    code, out, _ = run("run", book, "ImportLandXml", "--file", os.path.join(folder, "two_alignments.xml"), "--yes")
+    expect("已导入线形 \"右转曲线\"" in out, "the first accepted: %s" % out)
+    compare_sheet(sheet_of(book), landxml_fixtures.RIGHT.expected_sheet(
+        radii={1: landxml_fixtures.grade_radius(landxml_fixtures.RIGHT_PROFILE, 1, 120.0), 2: 3000.0}), "menu import")
+
+    exported = os.path.join(SCRATCH, "menu.xml")
+    code, out, _ = run("run", book, "ExportLandXml", "--file", exported)
+    expect("已导出 5 个平面线元到 " + exported in out and os.path.exists(exported), "menu export: %s" % out)
+    code, out, _ = run("run", new_book("menu_empty.xlsx"), "ExportLandXml", "--file", exported)
+    expect("导出 LandXML 失败: 曲线要素表的数据无法载入" in out, "menu export refused: %s" % out)
+
+    points = os.path.join(SCRATCH, "menu.dat")
+    code, out, _ = run("run", book, "ExportSetoutPoints", "--file", points)
+    expect("导出放样点失败: \"批量XYZ计算\" 中没有算出的点" in out and not os.path.exists(points), "no points: %s" % out)
+    run("run", book, "CalcPoints")
+    code, out, _ = run("run", book, "ExportSetoutPoints", "--file", points)
+    expect("已导出 " in out and open(points).read().count(",,") >= 1, "a .dat file is the cass format: %s" % out)
+
+
 if __name__ == "__main__":
     shutil.rmtree(SCRATCH, ignore_errors=True)
     os.makedirs(SCRATCH)
@@ -266,6 +300,7 @@ if __name__ == "__main__":
     test_refusals()
     test_export_and_round_trip()
     test_points()
+    test_menu_commands()
     if failures:
         print("%d failures" % len(failures))
         sys.exit(1)

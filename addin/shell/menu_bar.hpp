@@ -1,0 +1,30 @@
+#pragma once
+// The menu "Vialtrak" on the spreadsheet's menu bar: the exchange commands,
+// which ask for their files themselves. The Calc extension's configuration,
+// the click entry and `vialtrak run` read this one table. The command bar
+// keeps its eighteen buttons.
+#include <array>
+#include <string_view>
+
+namespace vialtrak {
+
+struct MenuEntry {
+  std::string_view caption;
+  std::string_view tag;
+};
+
+inline constexpr std::string_view kMenuTitle = "Vialtrak";
+
+inline constexpr std::array<MenuEntry, 3> kMenu{{
+    {"导入 LandXML…", "ImportLandXml"},
+    {"导出 LandXML…", "ExportLandXml"},
+    {"导出放样点…", "ExportSetoutPoints"},
+}};
+
+constexpr bool IsMenuTag(std::string_view tag) {
+  for (const MenuEntry& entry : kMenu)
+    if (entry.tag == tag) return true;
+  return false;
+}
+
+}  // namespace vialtrak
