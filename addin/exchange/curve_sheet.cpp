@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 
+#include "commands/row_blocks.hpp"
+
 namespace vialtrak::exchange {
 namespace {
 
@@ -12,23 +14,26 @@ constexpr int32_t kFirstRow = 3;
 // Rows from row 3 down to the first empty cell of the column, as the loader
 // reads them.
 int32_t FilledRows(host::Worksheet& sheet, char column) {
+  commands::RowReader reader(sheet, column - 'A' + 1, 1, kFirstRow);
   int32_t rows = 0;
-  while (!sheet.Cell(column, kFirstRow + rows).IsEmpty()) ++rows;
+  while (!reader.IsEmpty(kFirstRow + rows, 0)) ++rows;
   return rows;
 }
 
-// Blanks the old rows of columns first..last and writes the new ones.
+// Blanks the old rows of columns first..last and writes the new ones in one
+// block: a host that pays per call (Calc) gets one call.
 template <typename Row, typename Cells>
 void ReplaceTable(host::Worksheet& sheet, char first, char last, const std::vector<Row>& rows, Cells cells) {
   const int32_t old = FilledRows(sheet, first);
   const int32_t height = std::max<int32_t>(old, static_cast<int32_t>(rows.size()));
-  if (height > 0)
-    sheet.ClearContents({{kFirstRow, first - 'A' + 1}, {kFirstRow + height - 1, last - 'A' + 1}});
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    const auto values = cells(rows[i]);
-    for (std::size_t c = 0; c < values.size(); ++c)
-      sheet.Cell(static_cast<char>(first + c), kFirstRow + static_cast<int32_t>(i)).SetValue(values[c]);
-  }
+  const int32_t firstColumn = first - 'A' + 1, lastColumn = last - 'A' + 1;
+  if (height > 0) sheet.ClearContents({{kFirstRow, firstColumn}, {kFirstRow + height - 1, lastColumn}});
+  if (rows.empty()) return;
+  std::vector<host::CellValue> values;
+  values.reserve(rows.size() * static_cast<std::size_t>(lastColumn - firstColumn + 1));
+  for (const Row& row : rows)
+    for (double value : cells(row)) values.push_back(host::CellValue::Of(value));
+  sheet.SetBlock({{kFirstRow, firstColumn}, {kFirstRow + static_cast<int32_t>(rows.size()) - 1, lastColumn}}, values);
 }
 
 }  // namespace
