@@ -2,7 +2,7 @@
 // engine) of a long alignment: GROUPS groups of a straight, a clothoid, an
 // arc and a clothoid, turning alternately right and left, with a vertical
 // curve every 500 m.
-// Usage: exchange_bench [GROUPS]   (default 2500: 10,000 elements, about 1000 km)
+// Usage: exchange_bench [GROUPS]   (default 2500: 10,000 elements, 1500 km)
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
