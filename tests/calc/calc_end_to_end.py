@@ -323,7 +323,6 @@ class ClickTest(unittest.TestCase):
         self.assertEqual(self.book.value(TRAVERSE, "O8"), "附合导线")
         self.assertEqual(self.book.value(TRAVERSE, "O16"), "合格")
 
-
     def test_13_the_menu_commands_ask_for_their_files(self):
         # The menu "Vialtrak" sends the same command URLs; a headless office
         # cancels their dialogs, and a cancelled dialog does nothing.
