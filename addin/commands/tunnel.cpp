@@ -188,15 +188,11 @@ struct PointResult {
   double deviation = 0;  // cm
 };
 
-const SupportRow* SupportHolding(const std::vector<SupportRow>& rows, double station, int32_t& index) {
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (rows[i].first <= station && station <= rows[i].last) {
-      index = static_cast<int32_t>(i);
-      return &rows[i];
-    }
-  }
-  index = -1;
-  return nullptr;
+// The first support row whose station range holds `station`, or -1.
+int32_t SupportHolding(const std::vector<SupportRow>& rows, double station) {
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    if (rows[i].first <= station && station <= rows[i].last) return static_cast<int32_t>(i);
+  return -1;
 }
 
 // Section x, y of a point: x = offset - tunnel-centre offset, y = Z - (design
@@ -227,8 +223,9 @@ PointResult Evaluate(const Alignment& alignment, const Design& design, const std
 
   const auto& arcs = section.contour.arcs;
   const tunnel::NearestArc nearest = tunnel::FindNearestArc(arcs, mirrored ? -x : x, y);
-  const SupportRow* support = SupportHolding(supports, result.station, result.support);
-  const double designRadius = arcs[static_cast<std::size_t>(nearest.arc)].circle.radius + (support ? support->extra : 0);
+  result.support = SupportHolding(supports, result.station);
+  const double extra = result.support >= 0 ? supports[static_cast<std::size_t>(result.support)].extra : 0;
+  const double designRadius = arcs[static_cast<std::size_t>(nearest.arc)].circle.radius + extra;
   result.measuredRadius = Finite(RoundHalfAway(nearest.distanceFromCentre, 3));
   result.designRadius = Finite(RoundHalfAway(designRadius, 3));
   result.deviation = Finite(RoundHalfAway((nearest.distanceFromCentre - designRadius) * 100, 1));
@@ -285,7 +282,6 @@ void TunnelSection(host::Host& host, const Alignment& alignment, TunnelBore bore
     Alignment model = alignment;
     IndexForSearch(model);  // a copy starts without the search index
     host::Worksheet& sheet = host.Worksheets(kTunnelSheet);
-    // Non-numeric cells fail here, before the section is checked.
     const std::vector<SupportRow> supports = ReadSupports(sheet);
     const std::vector<Point3> points = ReadMeasuredPoints(host, sheet);
     if (points.empty()) {
