@@ -280,8 +280,11 @@ void ZipWriter::Check(int64_t result, const std::string& name) {
 }
 
 void ZipWriter::Compress(int64_t index, const std::string& name) {
-  // Level 6 is what spreadsheet programs use: small files at a fair speed.
-  Check(zip_set_file_compression(archive_, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 6), name);
+  // Level 1: deflate compresses sheet XML three to four times faster than at
+  // the usual level 6, for files about a quarter larger. Saving dominates the
+  // time of every command on a long sheet, and the size of a workbook matters
+  // far less to its user than the wait.
+  Check(zip_set_file_compression(archive_, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1), name);
 }
 
 void ZipWriter::Copy(ZipReader& from, int64_t index) {
