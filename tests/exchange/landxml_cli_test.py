@@ -138,6 +138,17 @@ def build_refusals():
     s, e = walked[4][0], walked[4][1]
     a = math.atan2(e[1] - s[1], e[0] - s[0]) + math.radians(10 / 3600)
     kinked = (s[0] + 200 * math.cos(a), s[1] + 200 * math.sin(a))
+    # Straights of 1 km, each turned 0.9″ from the one before: every joint
+    # is within 1″, but the sheet's straights run on straight, and by the end
+    # of the second one the engine is more than 1 mm off the design.
+    lines, p, a = [], (1000.0, 2000.0), 0.3
+    for i in range(4):
+        q = (p[0] + 1000 * math.cos(a), p[1] + 1000 * math.sin(a))
+        lines.append('<Line length="1000"><Start>%r %r</Start><End>%r %r</End></Line>' % (p + q))
+        p, a = q, a + math.radians(0.9 / 3600)
+    drift = base.replace(base[base.index("<CoordGeom>") + len("<CoordGeom>"):base.index("</CoordGeom>")],
+                         "\n".join(lines))
+    refusal("drift", drift, 1, "按导入的线元算出的坐标与文件中的坐标不符, 最大相差")
     refusal("kink", base.replace("<End>%r %r</End></Line>" % e, "<End>%r %r</End></Line>" % kinked), 1, "方向")
 
 
