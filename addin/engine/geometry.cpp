@@ -1,6 +1,8 @@
 #include "engine/geometry.hpp"
 
+#include <array>
 #include <cmath>
+#include <limits>
 
 #include "engine/angles.hpp"
 #include "engine/arithmetic.hpp"
@@ -12,7 +14,6 @@ namespace vialtrak {
 
 using arithmetic::Divide;
 using arithmetic::Finite;
-using arithmetic::Sign;
 
 int32_t FindElement(const Alignment& alignment, double& station) {
   station = station_search::ContinuousStation(alignment, station);
@@ -26,48 +27,84 @@ struct PlaneOffset {
   double dY;
 };
 
-// Odd powers l, l^3, ..., l^15 of a distance along the clothoid.
-struct OddPowers {
-  double p[8];
-  explicit OddPowers(double l) {
-    const double square = l * l;
-    p[0] = l;
-    for (int i = 1; i < 8; ++i) p[i] = p[i - 1] * square;
+// A clothoid turns the tangent by theta(t) = a0 + k1 t + c t^2 radians at the
+// distance t from the element's start, c = (k2 - k1) / (2 L), and its chord is
+// the integral of (cos theta, sin theta). The chord of a piece of it is taken
+// about the piece's midpoint, where theta = theta_m + kappa u + c u^2 with u
+// the distance from the midpoint and kappa the curvature there: with the half
+// length h, alpha = kappa h and beta = c h^2, the chord is
+//   2 h e^(i theta_m) * sum over even n of a_n / (n + 1),
+// a_n the Taylor coefficients of e^(i (alpha v + beta v^2)):
+//   a_0 = 1, a_1 = i alpha, (n + 1) a_(n+1) = i (alpha a_n + 2 beta a_(n-1)).
+// The pieces are short enough that |alpha| <= pi and |beta| <= pi / 2: the
+// series then converges to the last bit with no cancellation to speak of,
+// however far the piece lies from the clothoid's origin. An element that
+// turns by up to 2 pi is one piece; a station far beyond it takes more.
+constexpr int kSeriesTerms = 64;  // alpha = pi, beta = pi / 2 needs about 45
+constexpr double kSeriesTolerance = 0x1p-54;  // the next terms add below the last bit
+
+// 1 / n, so that the series multiplies instead of dividing.
+constexpr std::array<double, kSeriesTerms + 2> kReciprocal = [] {
+  std::array<double, kSeriesTerms + 2> r{};
+  for (int n = 1; n < kSeriesTerms + 2; ++n) r[n] = 1.0 / n;
+  return r;
+}();
+
+// The integral of e^(i (alpha v + beta v^2)) over v in [-1, 1], halved: its
+// real part in dX, its imaginary part in dY.
+PlaneOffset HalfChordSeries(double alpha, double beta) {
+  const double beta2 = 2 * beta;
+  // From this index on each coefficient is at most half the larger of the
+  // two before it, so two small ones in a row end the series.
+  const double falling = 2 * (std::fabs(alpha) + std::fabs(beta2));
+  double previousRe = 0, previousIm = 0;  // a_(n-1)
+  double re = 1, im = 0;                  // a_n, n even
+  double sumRe = 1, sumIm = 0;
+  for (int n = 0; n < kSeriesTerms; n += 2) {
+    // a_(n+1), odd: adds nothing to the integral over a symmetric interval.
+    const double oddRe = -(alpha * im + beta2 * previousIm) * kReciprocal[n + 1];
+    const double oddIm = (alpha * re + beta2 * previousRe) * kReciprocal[n + 1];
+    // a_(n+2), even.
+    const double evenRe = -(alpha * oddIm + beta2 * im) * kReciprocal[n + 2];
+    const double evenIm = (alpha * oddRe + beta2 * re) * kReciprocal[n + 2];
+    sumRe += evenRe * kReciprocal[n + 3];
+    sumIm += evenIm * kReciprocal[n + 3];
+    previousRe = oddRe;
+    previousIm = oddIm;
+    re = evenRe;
+    im = evenIm;
+    if (n + 2 >= falling &&
+        std::fabs(oddRe) + std::fabs(oddIm) + std::fabs(evenRe) + std::fabs(evenIm) < kSeriesTolerance)
+      break;
   }
-  double operator()(int n) const { return p[n / 2]; }
-};
+  return {sumRe, sumIm};
+}
 
-// Curvature k = l / A^2 grows linearly with the distance l from the
-// clothoid's origin. With l0 and l1 the distances of the element's start and
-// of the station from the origin, the point along and across the origin
-// tangent is the series truncated after four terms:
-//   x = (l1 - l0) - (l1^5 - l0^5)/40/A^4 + (l1^9 - l0^9)/3456/A^8 - (l1^13 - l0^13)/599040/A^12
-//   y = (l1^3 - l0^3)/6/A^2 - (l1^7 - l0^7)/336/A^6 + (l1^11 - l0^11)/42240/A^10
-//       - (l1^15 - l0^15)/9676800/A^14
-// turned by the origin tangent's direction t0.
 PlaneOffset ClothoidOffset(double a0, double length, double k1, double k2, double s) {
-  const double a2 = std::fabs(length / (k2 - k1));  // A^2; k1 != k2 here
-  if (a2 == 0) arithmetic::ThrowDivisionByZero("缓和曲线线元的长度为零，无法计算坐标");
-  const double l0 = a2 * k1;
-  const double m = Sign(k2 - k1);  // +1: curvature grows along the element
-  const double l1 = m * s + l0;
-  const double t0 = (a0 - l0 * l0 * (m * 90) / a2 / kPi) * kPi / 180;
-
-  const OddPowers p1(l1);
-  const OddPowers p0(l0);
-  const double a4 = a2 * a2;
-  const double a6 = a4 * a2;
-  const double a8 = a6 * a2;
-  const double a10 = a8 * a2;
-  const double a12 = a10 * a2;
-  const double a14 = a12 * a2;
-  const double x = (p1(1) - p0(1)) - (p1(5) - p0(5)) / 40 / a4 + (p1(9) - p0(9)) / 3456 / a8 -
-                   (p1(13) - p0(13)) / 599040 / a12;
-  const double y = (p1(3) - p0(3)) / 6 / a2 - (p1(7) - p0(7)) / 336 / a6 + (p1(11) - p0(11)) / 42240 / a10 -
-                   (p1(15) - p0(15)) / 9676800 / a14;
-  const double cosT0 = std::cos(t0);
-  const double sinT0 = std::sin(t0);
-  return {m * x * cosT0 - y * sinT0, m * x * sinT0 + y * cosT0};
+  const double c = Divide(k2 - k1, 2 * length, "缓和曲线线元的长度为零，无法计算坐标");
+  const double start = a0 * kPi / 180;
+  // The largest |curvature| between the start and s lies at one of the two.
+  const double turn = std::fmax(std::fabs(k1), std::fabs(k1 + 2 * c * s)) * std::fabs(s);
+  constexpr double kMaxPieces = 1 << 20;
+  if (!(turn <= 2 * kPi * kMaxPieces)) {  // NaN, or a station absurdly far along
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    return {nan, nan};  // fails as a result that is not finite
+  }
+  const int pieces = turn <= 2 * kPi ? 1 : static_cast<int>(std::ceil(turn / (2 * kPi)));
+  const double piece = s / pieces;
+  const double h = piece / 2;
+  const double beta = c * h * h;
+  PlaneOffset d{0, 0};
+  for (int i = 0; i < pieces; ++i) {
+    const double t = (i + 0.5) * piece;  // the piece's midpoint
+    const double theta = start + k1 * t + c * t * t;
+    const PlaneOffset half = HalfChordSeries((k1 + 2 * c * t) * h, beta);
+    const double cosTheta = std::cos(theta);
+    const double sinTheta = std::sin(theta);
+    d.dX += 2 * h * (cosTheta * half.dX - sinTheta * half.dY);
+    d.dY += 2 * h * (sinTheta * half.dX + cosTheta * half.dY);
+  }
+  return d;
 }
 
 // Azimuth a1 = s * 180 * k / pi + a0 at the station; the chord from the start

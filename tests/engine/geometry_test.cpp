@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -40,7 +41,11 @@ Plane IntegrateAlong(const Element& e, double s) {
   const auto angle = [&](double t) {
     return a0 + e.StartCurvature * t + (e.EndCurvature - e.StartCurvature) * t * t / (2 * e.Length);
   };
-  const int pieces = 2000;
+  // Pieces over which the direction turns by at most a thousandth of a radian;
+  // the largest |curvature| between 0 and s lies at one of the two.
+  const double curvatureAtS = e.StartCurvature + (e.EndCurvature - e.StartCurvature) * s / e.Length;
+  const double turn = std::max(std::fabs(e.StartCurvature), std::fabs(curvatureAtS)) * std::fabs(s);
+  const int pieces = std::max(2000, static_cast<int>(turn * 1000));
   const double h = s / pieces;
   double x = e.StartPoint.X, y = e.StartPoint.Y;
   for (int i = 0; i < pieces; ++i) {
@@ -120,28 +125,57 @@ TEST(PointAtStation, ElevationFromTheProfile) {
   EXPECT_EQ(PointAtStation(a, e, 250, 250, 0).Z, -1);            // beyond the profile
 }
 
-// The clothoid series agrees with the integrated direction well below a
-// millimetre at every station of realistic transitions.
+// Clothoid points lie within a micrometre of the integrated direction at
+// every station, for ordinary transitions and for pieces far from the
+// clothoid's origin: between arcs of close radii, tight egg shapes, curvature
+// through zero, a turn of a whole circle, ten kilometres of length, and
+// stations before and beyond the element (its curve extended).
 TEST(PointAtStation, ClothoidMatchesIntegratedDirection) {
   const double a2 = 300.0 * 300.0;  // A = 300
-  const Element cases[] = {
-      MakeElement(30, 100, 0, 1.0 / 500),                         // the worked example
-      MakeElement(30, a2 / 500, 0, 1.0 / 500, 1000, 2000, 5000),  // A = 300 into R = 500
-      MakeElement(200, a2 / 500, 1.0 / 500, 0, -30, 70, 10),      // out of R = 500: curvature falls
-      MakeElement(300, a2 / 500, 0, -1.0 / 500),                  // into a left curve
-      MakeElement(10, a2 / 500, -1.0 / 500, 0),                   // out of a left curve
-      MakeElement(359, 120, 1.0 / 800, 1.0 / 400),                // between two right arcs
-      MakeElement(45, 150, -1.0 / 600, 1.0 / 600),                // curvature through zero (S-curve)
-      MakeElement(90, 150, 0, 1.0 / 150),                         // A = R = 150, the steepest usual design
+  const double circle = 2 * M_PI;
+  const struct {
+    Element element;
+    double from, to;  // stations checked, as fractions of the length
+  } cases[] = {
+      {MakeElement(30, 100, 0, 1.0 / 500), 0, 1},                         // the worked example
+      {MakeElement(30, a2 / 500, 0, 1.0 / 500, 1000, 2000, 5000), 0, 1},  // A = 300 into R = 500
+      {MakeElement(200, a2 / 500, 1.0 / 500, 0, -30, 70, 10), 0, 1},      // out of R = 500: curvature falls
+      {MakeElement(300, a2 / 500, 0, -1.0 / 500), 0, 1},                  // into a left curve
+      {MakeElement(10, a2 / 500, -1.0 / 500, 0), 0, 1},                   // out of a left curve
+      {MakeElement(90, 150, 0, 1.0 / 150), 0, 1},                         // A = R = 150, the steepest usual design
+      {MakeElement(45.5, 80, 0, 1.0 / 500, 3000000, 500000, 1250), 0, 1},
+      {MakeElement(359, 120, 1.0 / 800, 1.0 / 400), 0, 1},  // egg shapes between two arcs
+      {MakeElement(17, 30, 1.0 / 60, 1.0 / 40), 0, 1},
+      {MakeElement(123, 35, -1.0 / 90, -1.0 / 80), 0, 1},
+      {MakeElement(250, 40, 1.0 / 25, 1.0 / 20, 3000000, 500000, 900), 0, 1},
+      {MakeElement(0, 10, 1.0 / 100, 1.0 / 99), 0, 1},
+      {MakeElement(80, 200, -1.0 / 1000, -1.0 / 1000.001), 0, 1},  // all but an arc
+      {MakeElement(45, 150, -1.0 / 600, 1.0 / 600), 0, 1},          // curvature through zero (S-curve)
+      {MakeElement(300, 60, 1.0 / 20, -1.0 / 30), 0, 1},            // tight, through zero
+      {MakeElement(5, 100, 0, 2 * circle / 100), 0, 1},             // turns a whole circle
+      {MakeElement(175, 100, circle / 100, -circle / 100), 0, 1},   // |k| L = 2 pi at both ends
+      {MakeElement(60, 100, circle / 100, 0.99 * circle / 100), 0, 1},
+      {MakeElement(270, 10000, 0, circle / 10000, 3000000, 500000), 0, 1},  // ten kilometres
+      {MakeElement(20, 10000, -circle / 10000, circle / 20000), 0, 1},
+      {MakeElement(30, 100, 0, 1.0 / 50), -1, 4},  // extended: four turns beyond the end
   };
   const Alignment a;
-  for (const Element& e : cases) {
-    for (int step = 1; step <= 10; ++step) {
-      const double s = e.Length * step / 10;
+  for (const auto& c : cases) {
+    const Element& e = c.element;
+    for (int step = 0; step <= 20; ++step) {
+      const double s = e.Length * (c.from + (c.to - c.from) * step / 20);
       const Point3 p = PointAtStation(a, e, e.StartStation + s, -1, 0);
       const Plane q = IntegrateAlong(e, s);
-      EXPECT_NEAR(p.X, q.x, 1e-5) << "a0=" << e.StartAzimuth << " k1=" << e.StartCurvature << " s=" << s;
-      EXPECT_NEAR(p.Y, q.y, 1e-5) << "a0=" << e.StartAzimuth << " k1=" << e.StartCurvature << " s=" << s;
+      EXPECT_NEAR(p.X, q.x, 1e-6) << "a0=" << e.StartAzimuth << " k1=" << e.StartCurvature << " s=" << s;
+      EXPECT_NEAR(p.Y, q.y, 1e-6) << "a0=" << e.StartAzimuth << " k1=" << e.StartCurvature << " s=" << s;
+      // The tangent azimuth is the direction in which the points move.
+      const double h = 1e-2;
+      const Point3 back = PointAtStation(a, e, e.StartStation + s - h, -1, 0);
+      const Point3 ahead = PointAtStation(a, e, e.StartStation + s + h, -1, 0);
+      const double moving = std::atan2(ahead.Y - back.Y, ahead.X - back.X) * 180 / M_PI;
+      const double azimuth = AzimuthAtStation(e.StartAzimuth, e.Length, e.StartStation, e.StartStation + s,
+                                              e.StartCurvature, e.EndCurvature);
+      EXPECT_NEAR(std::remainder(moving - azimuth, 360), 0, 1e-5) << "a0=" << e.StartAzimuth << " s=" << s;
     }
   }
 }
