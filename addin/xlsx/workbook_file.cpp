@@ -47,6 +47,7 @@ class ProgressSteps {
 
 struct WorkbookFile::State {
   std::string path;
+  std::optional<std::string> bytes;  // the workbook, when it is held in memory
   WorkbookLimits limits;
   std::unique_ptr<xlsx::ZipReader> package;
   MemoryWorkbook book;
@@ -83,7 +84,8 @@ struct WorkbookFile::State {
   }
 
   void Load(const WorkbookProgress& progress) {
-    package = std::make_unique<xlsx::ZipReader>(path, limits);
+    package = bytes ? std::make_unique<xlsx::ZipReader>(xlsx::ZipReader::InMemory{*bytes, path}, limits)
+                    : std::make_unique<xlsx::ZipReader>(path, limits);
     workbookPart = FindWorkbookPart();
     if (!package->Find(workbookPart)) throw Failure("不是 .xlsx 工作簿 (找不到工作簿部件 " + workbookPart + ")");
     const auto info = xlsx::ReadWorkbookInfo(ReadPart(workbookPart));
@@ -140,6 +142,13 @@ struct WorkbookFile::State {
     ReportProgress(progress, "保存工作簿", [&](const std::string& name) { return ChangedSheetIn(name) != nullptr; });
     AtomicFile file(path);
     xlsx::ZipWriter writer(file.Stream());
+    WriteParts(writer);
+    file.Commit();
+    package->OnInflate({});
+  }
+
+  // The parts of the package, the changed sheets rewritten, into `writer`.
+  void WriteParts(xlsx::ZipWriter& writer) {
     const std::string relationshipsPart = xlsx::RelationshipsPartOf(workbookPart);
     const int64_t count = package->EntryCount();
     for (int64_t index = 0; index < count; ++index) {
@@ -161,8 +170,6 @@ struct WorkbookFile::State {
       }
     }
     writer.Close();
-    file.Commit();
-    package->OnInflate({});
   }
 };
 
@@ -192,6 +199,7 @@ bool WorkbookFile::Changed() const { return state_->book.Changed(); }
 
 void WorkbookFile::Save(WorkbookProgress progress) {
   if (!Changed()) return;
+  if (state_->bytes) throw Failure("工作簿 " + state_->path + " 不在文件中, 无法保存");
   try {
     state_->Write(progress);
   } catch (const Failure& failure) {
@@ -207,6 +215,34 @@ void WorkbookFile::Save(WorkbookProgress progress) {
     throw Failure("工作簿 " + state_->path + " 已保存, 但无法重新打开: " + failure.what());
   }
   state_->calcChainPart.clear();
+}
+
+WorkbookFile WorkbookFile::FromBytes(std::string bytes, const std::string& name, WorkbookLimits limits) {
+  auto state = std::make_unique<State>();
+  state->path = name;
+  state->bytes = std::move(bytes);
+  state->limits = limits;
+  try {
+    state->Load({});
+  } catch (const Failure& failure) {
+    throw Failure("无法打开工作簿 " + name + ": " + failure.what());
+  } catch (const std::bad_alloc&) {
+    throw Failure("无法打开工作簿 " + name + ": 内存不足");
+  }
+  return WorkbookFile(std::move(state));
+}
+
+std::string WorkbookFile::SaveToBytes() {
+  std::string bytes;
+  try {
+    xlsx::ZipWriter writer(bytes);
+    state_->WriteParts(writer);
+  } catch (const Failure& failure) {
+    throw Failure("无法保存工作簿 " + state_->path + ": " + failure.what());
+  } catch (const std::bad_alloc&) {
+    throw Failure("无法保存工作簿 " + state_->path + ": 内存不足");
+  }
+  return bytes;
 }
 
 void WorkbookFile::WriteNew(const std::string& path, std::string_view bytes, bool force) {

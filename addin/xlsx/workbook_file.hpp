@@ -31,6 +31,9 @@ class WorkbookFile {
   // Throws Failure, naming the file, when it is missing, not a workbook,
   // damaged, or unpacks to more than `limits` allow. The file is only read.
   static WorkbookFile Open(const std::string& path, WorkbookLimits limits = {}, WorkbookProgress progress = {});
+  // A workbook held in memory, read as Open reads a file; `name` stands for
+  // its path in messages. It is saved with SaveToBytes only.
+  static WorkbookFile FromBytes(std::string bytes, const std::string& name, WorkbookLimits limits = {});
 
   WorkbookFile(WorkbookFile&&) noexcept;
   WorkbookFile& operator=(WorkbookFile&&) noexcept;
@@ -45,6 +48,9 @@ class WorkbookFile {
   // Writes the changed cells back into the file; nothing to do when nothing
   // changed. Throws Failure naming the file; the old file then stays as it was.
   void Save(WorkbookProgress progress = {});
+  // The workbook with the changed cells written back, as Save would write
+  // it, without touching any file; the cells count as changed still.
+  std::string SaveToBytes();
 
   // Writes a whole workbook file from `bytes` (a template), atomically.
   // Unless `force`, an existing file is not replaced: that throws Failure.

@@ -169,7 +169,31 @@ std::optional<std::size_t> XmlScanner::TagEnd(std::size_t from) {
   }
 }
 
+void XmlScanner::Nest(const XmlToken& token) {
+  if (token.kind == XmlToken::Kind::Start) {
+    openNames_ += token.name;
+    openLengths_.push_back(static_cast<uint32_t>(token.name.size()));
+  } else if (token.kind == XmlToken::Kind::End) {
+    const std::size_t length = openLengths_.empty() ? 0 : openLengths_.back();
+    if (openLengths_.empty() || std::string_view(openNames_).substr(openNames_.size() - length) != token.name) {
+      throw Failure("XML 格式错误: 结束标记 </" + std::string(token.name) + "> 没有对应的开始标记 (位置 " +
+                    std::to_string(Offset()) + ")");
+    }
+    openNames_.resize(openNames_.size() - length);
+    openLengths_.pop_back();
+  }
+}
+
 bool XmlScanner::Next(XmlToken& token) {
+  if (!Scan(token)) {
+    if (!openLengths_.empty()) throw Failure("XML 内容不完整 (位置 " + std::to_string(Offset()) + ")");
+    return false;
+  }
+  Nest(token);
+  return true;
+}
+
+bool XmlScanner::Scan(XmlToken& token) {
   // Drop what earlier tokens used, so the buffer holds about one chunk.
   if (pos_ >= kChunk && pos_ * 2 >= buffer_.size()) {
     buffer_.erase(0, pos_);

@@ -8,9 +8,11 @@
 // comments and processing instructions. Entities are the five predefined
 // ones and character references; nothing else is ever expanded.
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vialtrak::host::xlsx {
 
@@ -63,19 +65,28 @@ class XmlScanner {
  public:
   explicit XmlScanner(ByteSource& source) : source_(source) {}
   // The next token; false at the end of the input. The token's views stay
-  // valid until the next call. Throws Failure on input that is not XML.
+  // valid until the next call. Throws Failure on input that is not XML,
+  // also when an end tag does not close the element open or the input ends
+  // inside an element.
   bool Next(XmlToken& token);
   // Bytes handed out so far, for messages.
   std::size_t Offset() const { return consumed_ + pos_; }
 
  private:
+  bool Scan(XmlToken& token);  // Next without the check of nesting
   bool Fill();  // reads more input; false at its end
   // Index of `what` at or after `from`, reading more input as needed.
   std::optional<std::size_t> FindFrom(std::size_t from, std::string_view what);
   std::optional<std::size_t> TagEnd(std::size_t from);
 
+  // Checks that end tags close the elements open, so that readers and
+  // writers of a damaged part never see different structures.
+  void Nest(const XmlToken& token);
+
   ByteSource& source_;
   std::string buffer_;
+  std::string openNames_;               // names of the open elements, end to end
+  std::vector<uint32_t> openLengths_;   // the length of each
   std::size_t pos_ = 0;       // start of the next token in buffer_
   std::size_t consumed_ = 0;  // bytes dropped from the front of buffer_
   bool ended_ = false;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "engine/failure.hpp"
@@ -106,6 +107,20 @@ ZipReader::ZipReader(std::string path, InflateLimits limits) : path_(std::move(p
   }
 }
 
+ZipReader::ZipReader(InMemory archive, InflateLimits limits)
+    : path_(std::move(archive.name)), bytes_(std::move(archive.bytes)), limits_(limits) {
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* source = zip_source_buffer_create(bytes_.data(), bytes_.size(), 0, &error);
+  if (source) {
+    archive_ = zip_open_from_source(source, ZIP_RDONLY, &error);
+    if (!archive_) zip_source_free(source);
+  }
+  const int code = zip_error_code_zip(&error);
+  zip_error_fini(&error);
+  if (!archive_) throw Failure("不是有效的 .xlsx 工作簿 (" + ZipReason(code) + ")");
+}
+
 ZipReader::~ZipReader() {
   if (archive_) zip_discard(archive_);
 }
@@ -160,12 +175,31 @@ std::string ZipReader::ReadAll(int64_t index) {
 
 // ---------------------------------------------------------------- writing
 
-// The archive's destination: a seekable stdio stream that libzip writes
-// through the callbacks of a write source. Opening it as a new archive asks
-// whether it exists; it answers "no", so nothing is ever read from it.
+// The archive's destination: a seekable stdio stream, or a string, that
+// libzip writes through the callbacks of a write source. Opening it as a new
+// archive asks whether it exists; it answers "no", so nothing is ever read
+// from it.
 struct ZipWriter::Target {
-  std::FILE* stream;
+  std::FILE* stream = nullptr;
+  std::string* bytes = nullptr;
+  uint64_t position = 0;  // in `bytes`
   zip_error_t error;
+
+  zip_int64_t WriteBytes(const void* data, zip_uint64_t length) {
+    if (bytes->size() < position + length) bytes->resize(position + length);
+    std::memcpy(bytes->data() + position, data, length);
+    position += length;
+    return static_cast<zip_int64_t>(length);
+  }
+
+  bool SeekBytes(const zip_source_args_seek_t& seek) {
+    const auto base = seek.whence == SEEK_SET   ? 0
+                      : seek.whence == SEEK_CUR ? static_cast<zip_int64_t>(position)
+                                                : static_cast<zip_int64_t>(bytes->size());
+    if (base + seek.offset < 0) return false;
+    position = static_cast<uint64_t>(base + seek.offset);
+    return true;
+  }
 
   static zip_int64_t Callback(void* self, void* data, zip_uint64_t length, zip_source_cmd_t command) {
     auto& target = *static_cast<Target*>(self);
@@ -181,21 +215,30 @@ struct ZipWriter::Target {
       case ZIP_SOURCE_ERROR:
         return zip_error_to_data(&target.error, data, length);
       case ZIP_SOURCE_BEGIN_WRITE:
+        if (target.bytes) {
+          target.bytes->clear();
+          target.position = 0;
+          return 0;
+        }
         return std::fseek(target.stream, 0, SEEK_SET) == 0 ? 0 : fail(ZIP_ER_SEEK, errno);
       case ZIP_SOURCE_WRITE:
+        if (target.bytes) return target.WriteBytes(data, length);
         if (std::fwrite(data, 1, length, target.stream) != length) return fail(ZIP_ER_WRITE, errno);
         return static_cast<zip_int64_t>(length);
       case ZIP_SOURCE_SEEK_WRITE: {
         auto* seek = ZIP_SOURCE_GET_ARGS(zip_source_args_seek_t, data, length, &target.error);
         if (!seek) return -1;
+        if (target.bytes) return target.SeekBytes(*seek) ? 0 : fail(ZIP_ER_SEEK, EINVAL);
         return ::fseeko(target.stream, static_cast<off_t>(seek->offset), seek->whence) == 0 ? 0
                                                                                             : fail(ZIP_ER_SEEK, errno);
       }
       case ZIP_SOURCE_TELL_WRITE: {
+        if (target.bytes) return static_cast<zip_int64_t>(target.position);
         const off_t position = ::ftello(target.stream);
         return position < 0 ? fail(ZIP_ER_TELL, errno) : static_cast<zip_int64_t>(position);
       }
       case ZIP_SOURCE_COMMIT_WRITE:
+        if (target.bytes) return 0;
         return std::fflush(target.stream) == 0 ? 0 : fail(ZIP_ER_WRITE, errno);
       case ZIP_SOURCE_ROLLBACK_WRITE:
       case ZIP_SOURCE_REMOVE:
@@ -256,6 +299,15 @@ struct ZipWriter::Producer {
 
 ZipWriter::ZipWriter(std::FILE* stream) : target_(std::make_unique<Target>()) {
   target_->stream = stream;
+  OpenTarget();
+}
+
+ZipWriter::ZipWriter(std::string& bytes) : target_(std::make_unique<Target>()) {
+  target_->bytes = &bytes;
+  OpenTarget();
+}
+
+void ZipWriter::OpenTarget() {
   zip_error_init(&target_->error);
   zip_error_t error;
   zip_error_init(&error);

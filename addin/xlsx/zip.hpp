@@ -32,6 +32,12 @@ class ZipReader {
   // Throws Failure naming the file when it is missing, unreadable or not a
   // zip archive.
   ZipReader(std::string path, InflateLimits limits);
+  // An archive held in memory; `name` stands for its path in messages.
+  struct InMemory {
+    std::string bytes;
+    std::string name;
+  };
+  ZipReader(InMemory archive, InflateLimits limits);
   ~ZipReader();
   ZipReader(const ZipReader&) = delete;
   ZipReader& operator=(const ZipReader&) = delete;
@@ -58,6 +64,7 @@ class ZipReader {
  private:
   class EntryStream;
   std::string path_;
+  std::string bytes_;  // the archive, when it is held in memory
   InflateLimits limits_;
   uint64_t inflated_ = 0;  // bytes inflated from all entries so far
   std::function<void(uint64_t)> onInflate_;
@@ -69,6 +76,8 @@ class ZipReader {
 class ZipWriter {
  public:
   explicit ZipWriter(std::FILE* stream);
+  // The archive written into `bytes`, which must live until Close().
+  explicit ZipWriter(std::string& bytes);
   ~ZipWriter();
   ZipWriter(const ZipWriter&) = delete;
   ZipWriter& operator=(const ZipWriter&) = delete;
@@ -85,6 +94,7 @@ class ZipWriter {
  private:
   struct Target;
   struct Producer;
+  void OpenTarget();
   void Check(int64_t result, const std::string& name);
   void Compress(int64_t index, const std::string& name);
 

@@ -118,6 +118,8 @@ TEST(ReadWorksheet, DamagedValuesNameTheCell) {
       {"<row r=\"2\"><c r=\"E2\" t=\"zz\"><v>1</v></c></row>", "E2"},
       {"<row r=\"0\"><c r=\"A1\"><v>1</v></c></row>", ""},
       {"<row r=\"2\"><c r=\"B2\"><v>1", ""},
+      // A damaged tag leaves the cell open across its row's end.
+      {"<row r=\"1\"><c r=\"K1\" s\"<\">x</row><row r=\"2\"><c r=\"B2\"><v>9</v></c></row>", ""},
   };
   for (const auto& c : cases) {
     try {

@@ -10,20 +10,8 @@ work=$2
 runs=${3:-20000}
 here="$root/tests/database/fuzz"
 
-clang=$(command -v clang++ || command -v clang++-14 || true)
-if [ -z "$clang" ]; then
-  echo "clang++ not found: fuzz run skipped"
-  exit 77
-fi
-flags=(-std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
-mkdir -p "$work"
-
-probe="$work/probe.cpp"
-echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }' >"$probe"
-if ! "$clang" "${flags[@]}" "$probe" -o "$work/probe" 2>"$work/probe.log"; then
-  echo "clang++ cannot build a libFuzzer target (libclang-rt-14-dev missing?): fuzz run skipped"
-  exit 77
-fi
+. "$root/tests/support/libfuzzer.sh"
+libfuzzer_clang "$work"
 
 sources=(
   "$here/reader_fuzzer.cpp"
