@@ -193,6 +193,36 @@ TEST_F(WorkbookFileTest, SavingWithoutChangesLeavesTheFileAlone) {
   EXPECT_EQ(ReadBytes(path), before);
 }
 
+TEST_F(WorkbookFileTest, AWorkbookInMemorySavesAsTheFileWouldAndTouchesNoFile) {
+  const std::string before = ReadBytes(path);
+  auto change = [](WorkbookFile& file) {
+    auto& sheet = *file.Book().Find("曲线要素表");
+    sheet.Range("B13").SetValue(3000303.305);
+    sheet.Range("XFD9").SetValue(std::string("末列"));
+    sheet.Range("A1:B3").ClearContents();
+  };
+  auto inMemory = WorkbookFile::FromBytes(before, "内存.xlsx");
+  change(inMemory);
+  const std::string saved = inMemory.SaveToBytes();
+  EXPECT_EQ(ReadBytes(path), before);
+  EXPECT_THROW(inMemory.Save(), Failure) << "there is no file to save it to";
+  auto onDisk = WorkbookFile::Open(path);
+  change(onDisk);
+  onDisk.Save();
+  const auto fromMemory = WorkbookFile::FromBytes(saved, "内存.xlsx");
+  const auto fromDisk = WorkbookFile::Open(path);
+  ASSERT_EQ(fromMemory.Book().Sheets().size(), fromDisk.Book().Sheets().size());
+  for (std::size_t s = 0; s < fromDisk.Book().Sheets().size(); ++s) {
+    const auto& expected = *fromDisk.Book().Sheets()[s];
+    const auto& actual = *fromMemory.Book().Sheets()[s];
+    ASSERT_EQ(actual.RowCount(), expected.RowCount()) << expected.Name();
+    for (int32_t row = 1; row <= expected.RowCount(); ++row) {
+      EXPECT_EQ(actual.RowValues(row), expected.RowValues(row)) << expected.Name() << " row " << row;
+    }
+  }
+  EXPECT_EQ(fromMemory.Book().Sheets()[0]->Get({9, kMaxColumns}), CellValue::Of(std::string("末列")));
+}
+
 TEST_F(WorkbookFileTest, RefusesFilesThatAreNoWorkbook) {
   RunPython(dir, R"PY(
 import sys, zipfile, os
