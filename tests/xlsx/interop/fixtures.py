@@ -44,7 +44,7 @@ def with_extras(source, out):
 def convert(office, files, target, outdir):
     """Converts `files` with a headless LibreOffice on a throw-away profile,
     so that no lock or profile of a running office is touched; returns the
-    paths written. `target` is a filter spec such as "xlsx" or "ods"."""
+    paths written. `target` names the output format, such as "xlsx" or "ods"."""
     profile = tempfile.mkdtemp(prefix="vialtrak_lo_profile_")
     try:
         done = subprocess.run([office, "--headless", "--norestore", "-env:UserInstallation=file://" + profile,
