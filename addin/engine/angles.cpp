@@ -37,28 +37,40 @@ double DegToDms(double degrees) {
   return sign * RoundHalfAway(m / 100 + d + s / 10000, 6);
 }
 
-// The degrees come from the number itself, minutes and seconds from its text
-// with exactly six decimals: "DD.MMSSss". std::to_chars writes that text as
+namespace {
+
+// Minutes and seconds of a DD.MMSS value: they come from its text with exactly
+// six decimals, "DD.MMSSss". std::to_chars writes that text as
 // printf("%.6f") does in the C locale, with "." whatever the user's locale.
-double DmsToDeg(double dms) {
-  Finite(dms, "度分秒角度不是有限数");
+struct DmsFields {
+  int minutes;
+  int hundredthSeconds;  // the last four characters, "SSss"
+};
+
+DmsFields ReadDmsFields(double dms) {
   char text[400];  // room for the 309 integer digits of the largest double
   const auto written = std::to_chars(text, text + sizeof text, dms, std::chars_format::fixed, 6);
   const char* end = written.ptr;
   const char* point = end - 7;  // six decimals follow the point
-  const double minutes = (point[1] - '0') * 10 + (point[2] - '0');
-  double hundredthSeconds = 0;  // the last four characters, "SSss"
-  for (const char* c = end - 4; c < end; ++c) hundredthSeconds = hundredthSeconds * 10 + (*c - '0');
-  const double seconds = hundredthSeconds / 6000;  // in minutes
-  return (std::fabs(std::trunc(dms)) + (minutes + seconds) / 60) * Sign(dms);
+  DmsFields fields{(point[1] - '0') * 10 + (point[2] - '0'), 0};
+  for (const char* c = end - 4; c < end; ++c) fields.hundredthSeconds = fields.hundredthSeconds * 10 + (*c - '0');
+  return fields;
+}
+
+}  // namespace
+
+// The degrees come from the number itself, minutes and seconds from its text.
+double DmsToDeg(double dms) {
+  Finite(dms, "度分秒角度不是有限数");
+  const DmsFields fields = ReadDmsFields(dms);
+  const double seconds = fields.hundredthSeconds / 6000.0;  // in minutes
+  return (std::fabs(std::trunc(dms)) + (fields.minutes + seconds) / 60) * Sign(dms);
 }
 
 bool DmsFieldsBelowSixty(double dms) {
   if (!std::isfinite(dms)) return false;
-  char text[400];
-  const auto written = std::to_chars(text, text + sizeof text, dms, std::chars_format::fixed, 6);
-  const char* point = written.ptr - 7;
-  return point[1] < '6' && point[3] < '6';
+  const DmsFields fields = ReadDmsFields(dms);
+  return fields.minutes < 60 && fields.hundredthSeconds < 6000;
 }
 
 // Coordinates are rounded to millimetres first, as the sheets hold them.
