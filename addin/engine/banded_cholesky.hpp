@@ -15,9 +15,6 @@ class BandedCholesky {
   // An n × n zero matrix; entries (i, j) with |i − j| > halfBandwidth stay zero.
   BandedCholesky(std::size_t n, std::size_t halfBandwidth);
 
-  std::size_t Size() const { return n_; }
-  std::size_t HalfBandwidth() const { return b_; }
-
   // Adds `value` to entries (i, j) and (j, i); |i − j| must lie within the band.
   void Add(std::size_t i, std::size_t j, double value);
 
