@@ -47,7 +47,7 @@ class ProgressSteps {
 
 struct WorkbookFile::State {
   std::string path;
-  std::optional<std::string> bytes;  // the workbook, when it is held in memory
+  bool inMemory = false;  // read from bytes, not from the file `path`
   WorkbookLimits limits;
   std::unique_ptr<xlsx::ZipReader> package;
   MemoryWorkbook book;
@@ -83,9 +83,9 @@ struct WorkbookFile::State {
     package->OnInflate([steps, start = package->Inflated()](uint64_t inflated) mutable { steps(inflated - start); });
   }
 
-  void Load(const WorkbookProgress& progress) {
-    package = bytes ? std::make_unique<xlsx::ZipReader>(xlsx::ZipReader::InMemory{*bytes, path}, limits)
-                    : std::make_unique<xlsx::ZipReader>(path, limits);
+  // Reads the workbook from `opened`, its package just opened.
+  void Load(std::unique_ptr<xlsx::ZipReader> opened, const WorkbookProgress& progress) {
+    package = std::move(opened);
     workbookPart = FindWorkbookPart();
     if (!package->Find(workbookPart)) throw Failure("不是 .xlsx 工作簿 (找不到工作簿部件 " + workbookPart + ")");
     const auto info = xlsx::ReadWorkbookInfo(ReadPart(workbookPart));
@@ -183,7 +183,7 @@ WorkbookFile WorkbookFile::Open(const std::string& path, WorkbookLimits limits, 
   state->path = path;
   state->limits = limits;
   try {
-    state->Load(progress);
+    state->Load(std::make_unique<xlsx::ZipReader>(path, limits), progress);
   } catch (const Failure& failure) {
     throw Failure("无法打开工作簿 " + path + ": " + failure.what());
   } catch (const std::bad_alloc&) {
@@ -199,7 +199,7 @@ bool WorkbookFile::Changed() const { return state_->book.Changed(); }
 
 void WorkbookFile::Save(WorkbookProgress progress) {
   if (!Changed()) return;
-  if (state_->bytes) throw Failure("工作簿 " + state_->path + " 不在文件中, 无法保存");
+  if (state_->inMemory) throw Failure("工作簿 " + state_->path + " 不在文件中, 无法保存");
   try {
     state_->Write(progress);
   } catch (const Failure& failure) {
@@ -220,10 +220,11 @@ void WorkbookFile::Save(WorkbookProgress progress) {
 WorkbookFile WorkbookFile::FromBytes(std::string bytes, const std::string& name, WorkbookLimits limits) {
   auto state = std::make_unique<State>();
   state->path = name;
-  state->bytes = std::move(bytes);
+  state->inMemory = true;
   state->limits = limits;
   try {
-    state->Load({});
+    // The reader keeps the bytes: the workbook is held once.
+    state->Load(std::make_unique<xlsx::ZipReader>(xlsx::ZipReader::InMemory{std::move(bytes), name}, limits), {});
   } catch (const Failure& failure) {
     throw Failure("无法打开工作簿 " + name + ": " + failure.what());
   } catch (const std::bad_alloc&) {
