@@ -21,21 +21,6 @@ sources=(
   "$root/addin/host/gbk.cpp"
   "$root/addin/host/atomic_file.cpp"
 )
-fuzzer="$work/reader_fuzzer"
-stale=yes
-if [ -x "$fuzzer" ] && [ -z "$(find "$here" "$root/addin/database" "$root/addin/host" "$root/addin/engine" \
-    -newer "$fuzzer" -name '*.[hc]pp' -print -quit)" ]; then
-  stale=no
-fi
-if [ "$stale" = yes ]; then
-  echo "== building $fuzzer"
-  "$clang" "${flags[@]}" -I"$root/addin" "${sources[@]}" -o "$fuzzer.tmp"
-  mv "$fuzzer.tmp" "$fuzzer"
-fi
-
-# New inputs go to a scratch corpus, never into the repository's; a
-# crashing input is kept in the work folder.
-rm -rf "$work/corpus"
-mkdir -p "$work/corpus"
-"$fuzzer" -runs="$runs" -seed=1 -max_len=8192 -timeout=10 -rss_limit_mb=1024 -malloc_limit_mb=16 \
-  -artifact_prefix="$work/" -print_final_stats=1 "$work/corpus" "$here/corpus"
+libfuzzer_build "$work/reader_fuzzer" "$here" "$root/addin/database" "$root/addin/host" "$root/addin/engine" -- \
+  -I"$root/addin" "${sources[@]}"
+libfuzzer_run "$work/reader_fuzzer" "$work" "$here/corpus" "$runs" -max_len=8192 -malloc_limit_mb=16
