@@ -15,3 +15,13 @@ measure() {
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
 mebibytes() { awk -v k="$1" 'BEGIN { printf "%.0f", k / 1024 }'; }
+
+# no_message NAME TITLE: false when the run NAME showed a message box (one
+# line of standard output), which means its command failed; the boxes are
+# shown under TITLE.
+no_message() {
+  grep -q "^消息框" "$work/$1.out" || return 0
+  echo "$2 showed a message:" >&2
+  grep "^消息框" "$work/$1.out" >&2
+  return 1
+}

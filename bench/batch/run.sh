@@ -39,12 +39,7 @@ for kind in points inverse; do
 
   cp "$input" "$work/run-$kind.xlsx"
   measure "vialtrak-$kind" "$vialtrak" run "$work/run-$kind.xlsx" "$tag"
-  # A message box (one line of standard output) means the command failed.
-  if grep -q "^消息框" "$work/vialtrak-$kind.out"; then
-    echo "$title showed a message:" >&2
-    grep "^消息框" "$work/vialtrak-$kind.out" >&2
-    status=1
-  fi
+  no_message "vialtrak-$kind" "$title" || status=1
 
   # The last row must hold results: a number that is not the -1 of a missing value.
   result=$("$vialtrak" show "$work/run-$kind.xlsx" "$sheet" "$last")

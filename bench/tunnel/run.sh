@@ -28,12 +28,7 @@ for round in 1 2 3; do
   for tag in FClalpoints TunnelRight; do
     cp "$work/scan.xlsx" "$work/run.xlsx"
     measure "$tag-$round" "$vialtrak" run "$work/run.xlsx" "$tag"
-    # A message box (one line of standard output) means the command failed.
-    if grep -q "^消息框" "$work/$tag-$round.out"; then
-      echo "$tag showed a message:" >&2
-      grep "^消息框" "$work/$tag-$round.out" >&2
-      status=1
-    fi
+    no_message "$tag-$round" "$tag" || status=1
     case $tag in
       FClalpoints) best_inverse=$(awk -v a="$best_inverse" -v b="$seconds" 'BEGIN { print (a == 0 || b < a) ? b : a }')
                    last=$("$vialtrak" show "$work/run.xlsx" 批量反算 "C$((rows + 2))") ;;
