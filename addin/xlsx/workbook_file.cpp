@@ -43,6 +43,19 @@ class ProgressSteps {
   uint64_t lastStep_ = UINT64_MAX;
 };
 
+// Runs `work`; its failure, or memory running out, is thrown again after
+// `context` ("无法打开工作簿 NAME: ").
+template <typename Work>
+void InContext(const std::string& context, Work work) {
+  try {
+    work();
+  } catch (const Failure& failure) {
+    throw Failure(context + failure.what());
+  } catch (const std::bad_alloc&) {
+    throw Failure(context + "内存不足");
+  }
+}
+
 }  // namespace
 
 struct WorkbookFile::State {
@@ -182,13 +195,8 @@ WorkbookFile WorkbookFile::Open(const std::string& path, WorkbookLimits limits, 
   auto state = std::make_unique<State>();
   state->path = path;
   state->limits = limits;
-  try {
-    state->Load(std::make_unique<xlsx::ZipReader>(path, limits), progress);
-  } catch (const Failure& failure) {
-    throw Failure("无法打开工作簿 " + path + ": " + failure.what());
-  } catch (const std::bad_alloc&) {
-    throw Failure("无法打开工作簿 " + path + ": 内存不足");
-  }
+  InContext("无法打开工作簿 " + path + ": ",
+            [&] { state->Load(std::make_unique<xlsx::ZipReader>(path, limits), progress); });
   return WorkbookFile(std::move(state));
 }
 
@@ -200,13 +208,7 @@ bool WorkbookFile::Changed() const { return state_->book.Changed(); }
 void WorkbookFile::Save(WorkbookProgress progress) {
   if (!Changed()) return;
   if (state_->inMemory) throw Failure("工作簿 " + state_->path + " 不在文件中, 无法保存");
-  try {
-    state_->Write(progress);
-  } catch (const Failure& failure) {
-    throw Failure("无法保存工作簿 " + state_->path + ": " + failure.what());
-  } catch (const std::bad_alloc&) {
-    throw Failure("无法保存工作簿 " + state_->path + ": 内存不足");
-  }
+  InContext("无法保存工作簿 " + state_->path + ": ", [&] { state_->Write(progress); });
   state_->book.MarkClean();
   // Later saves start from the file as it now is.
   try {
@@ -222,27 +224,19 @@ WorkbookFile WorkbookFile::FromBytes(std::string bytes, const std::string& name,
   state->path = name;
   state->inMemory = true;
   state->limits = limits;
-  try {
+  InContext("无法打开工作簿 " + name + ": ", [&] {
     // The reader keeps the bytes: the workbook is held once.
     state->Load(std::make_unique<xlsx::ZipReader>(xlsx::ZipReader::InMemory{std::move(bytes), name}, limits), {});
-  } catch (const Failure& failure) {
-    throw Failure("无法打开工作簿 " + name + ": " + failure.what());
-  } catch (const std::bad_alloc&) {
-    throw Failure("无法打开工作簿 " + name + ": 内存不足");
-  }
+  });
   return WorkbookFile(std::move(state));
 }
 
 std::string WorkbookFile::SaveToBytes() {
   std::string bytes;
-  try {
+  InContext("无法保存工作簿 " + state_->path + ": ", [&] {
     xlsx::ZipWriter writer(bytes);
     state_->WriteParts(writer);
-  } catch (const Failure& failure) {
-    throw Failure("无法保存工作簿 " + state_->path + ": " + failure.what());
-  } catch (const std::bad_alloc&) {
-    throw Failure("无法保存工作簿 " + state_->path + ": 内存不足");
-  }
+  });
   return bytes;
 }
 
