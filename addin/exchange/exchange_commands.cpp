@@ -41,11 +41,8 @@ void Reporting(host::Host& host, const char* what, Command command) {
   }
 }
 
-}  // namespace
-
-ImportSummary ImportLandXml(host::Host& host, const std::string& path, const std::string& alignment) {
-  host::Worksheet& sheet = host.Worksheets(kCurveSheet);
-  const LandXmlDocument document(path);
+// Reads, checks and only then writes the sheet, from a file already read.
+ImportSummary ImportDesign(host::Worksheet& sheet, const LandXmlDocument& document, const std::string& alignment) {
   const DesignAlignment design = ReadDesign(document, alignment);
   ImportSummary summary;
   summary.largestGap = CheckWithEngine(design);
@@ -55,6 +52,13 @@ ImportSummary ImportLandXml(host::Host& host, const std::string& path, const std
   summary.profileRows = design.table.profile.size();
   summary.chainBreak = design.table.chainBreakStation != 0;
   return summary;
+}
+
+}  // namespace
+
+ImportSummary ImportLandXml(host::Host& host, const std::string& path, const std::string& alignment) {
+  host::Worksheet& sheet = host.Worksheets(kCurveSheet);
+  return ImportDesign(sheet, LandXmlDocument(path), alignment);
 }
 
 std::size_t ExportLandXml(host::Host& host, const std::string& path) {
@@ -82,13 +86,15 @@ std::string ImportMessage(const ImportSummary& s) {
          "。与文件坐标的最大差 " + gap + "。";
 }
 
-// With several alignments in the file, each is offered in turn.
+// With several alignments in the file, each is offered in turn. The file is
+// read once, for the names and for the import: it may be large.
 void ImportLandXmlByDialog(host::Host& host) {
   const std::string path = host.GetOpenFilename(kLandXmlFilter, "导入 LandXML");
   if (path == host::kCancelled) return;
   Reporting(host, "导入 LandXML ", [&] {
+    const LandXmlDocument document(path);
     std::string chosen;
-    const std::vector<std::string> names = AlignmentNames(LandXmlDocument(path));
+    const std::vector<std::string> names = AlignmentNames(document);
     if (names.size() > 1) {
       for (const std::string& name : names) {
         const std::string prompt = "文件中有 " + std::to_string(names.size()) + " 个线形。导入线形 \"" + name + "\" 吗?";
@@ -99,7 +105,7 @@ void ImportLandXmlByDialog(host::Host& host) {
       }
       if (chosen.empty()) return;
     }
-    host.MsgBox(ImportMessage(ImportLandXml(host, path, chosen)));
+    host.MsgBox(ImportMessage(ImportDesign(host.Worksheets(kCurveSheet), document, chosen)));
   });
 }
 
