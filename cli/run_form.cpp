@@ -73,7 +73,7 @@ bool Click(Addin& addin, const std::string& tag, Console& console) {
     return false;
   }
   if (!addin.lastLoadFailure.empty()) {
-    ReportError(console, tag + " 没有运行, 曲线要素表的数据无法载入: " + addin.lastLoadFailure);
+    ReportError(console, tag + " 没有运行, " + std::string(kLoadFailedPrefix) + addin.lastLoadFailure);
     return false;
   }
   return true;
