@@ -41,7 +41,7 @@ inline constexpr std::string_view kTunnelWait = "[1/2]计算隧道断面,需要�
 inline constexpr std::string_view kCheckDatabase = "请检查数据库正确性";
 }  // namespace command_texts
 
-inline constexpr std::array<CommandEntry, 20> kCommandTable{{
+inline constexpr auto kCommandTable = std::to_array<CommandEntry>({
     {"ExcelbaZy", CommandKind::Nothing, false, false, {}, {}, {}, {}},
     {"AutoCalcZh", CommandKind::Timed, true, false, command_texts::kCalcWait, {}, command_texts::kCalcDone, {}},
     {"AutoDrawPlan", CommandKind::Timed, false, false,
@@ -73,7 +73,7 @@ inline constexpr std::array<CommandEntry, 20> kCommandTable{{
      command_texts::kCheckDatabase},
     {"TunnelRight", CommandKind::Timed, true, false, command_texts::kTunnelWait, {}, command_texts::kCalcDone,
      command_texts::kCheckDatabase},
-}};
+});
 
 // The row whose tag equals `tag` exactly (the first one), or
 // kCommandTable.size() for any other tag: the last row, which only hands the

@@ -15,11 +15,11 @@ struct MenuEntry {
 
 inline constexpr std::string_view kMenuTitle = "Vialtrak";
 
-inline constexpr std::array<MenuEntry, 3> kMenu{{
+inline constexpr auto kMenu = std::to_array<MenuEntry>({
     {"导入 LandXML…", "ImportLandXml"},
     {"导出 LandXML…", "ExportLandXml"},
     {"导出放样点…", "ExportSetoutPoints"},
-}};
+});
 
 constexpr bool IsMenuTag(std::string_view tag) {
   for (const MenuEntry& entry : kMenu)
