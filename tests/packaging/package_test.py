@@ -6,7 +6,10 @@ and used from there as an installed program, from a folder of its own:
 Checks the package's name, control fields and files; one version in the
 programs, the extension and the package; a workbook made and computed by the
 installed vialtrak, cell for cell as the build tree's computes it; the manual
-pages and the menu entry; lintian without errors; and the installed launcher,
+pages and the menu entry; no maintainer scripts (the library's folder is the
+package's own, so there is no ldconfig to run, and a removed package leaves
+nothing behind in dpkg's state "rc"); lintian without errors or warnings; and
+the installed launcher,
 started under a virtual display, finding and registering the add-in library
 from its own folder (the unpacked root is not the /usr it was built for).
 Exits 77 (skipped) when the build has no launcher or no Calc extension."""
@@ -59,6 +62,8 @@ def check_control(deb, version):
     # What the programs link (found by dpkg-shlibdeps) and what they start.
     for package in ("libc6", "libqt5widgets5", "libuno-sal3", "libzip4", "libreoffice-calc", "python3-uno"):
         assert package in depends, "%s not in Depends: %s" % (package, fields["Depends"])
+    control = run("sh", "-c", 'dpkg-deb --ctrl-tarfile "$1" | tar -tf -', "-", deb).stdout.split()
+    assert sorted(control) == ["./control", "./md5sums"], "control archive: %s" % control
 
 
 def png_size(path):
@@ -130,10 +135,10 @@ def check_desktop_entry(root):
 
 
 def check_lintian(deb):
-    result = subprocess.run(["lintian", "--fail-on", "error", "--no-tag-display-limit", deb],
+    result = subprocess.run(["lintian", "--fail-on", "error,warning", "--tag-display-limit", "0", deb],
                             capture_output=True, text=True)
     print(result.stdout + result.stderr)
-    assert result.returncode == 0, "lintian reports errors"
+    assert result.returncode == 0, "lintian reports errors or warnings"
 
 
 def check_launcher(root):
