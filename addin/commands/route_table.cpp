@@ -45,11 +45,14 @@ double WholeInterval(host::Worksheet& elements) {
 
 // The station list: grid stations at the interval d, every element start and
 // the end of the route, sorted ascending; equal stations stay in the list.
+// The list is in user stations: the element stations of the model are
+// continuous ones and are converted before they join it, so that after a
+// chain break the key points and the end are named as the user names them.
 std::vector<double> StationList(const Alignment& alignment, double d) {
   const auto& elements = alignment.Elements;
   if (elements.empty()) throw Failure("曲线要素表中没有平曲线要素,无法计算桩号");
-  const double s0 = elements.front().StartStation;
-  const double se = elements.back().EndStation;
+  const double s0 = UserStation(alignment, elements.front().StartStation);
+  const double se = UserStation(alignment, elements.back().EndStation);
   // The last grid value g[m] is not used, and m is rounded (not cut): the last
   // grid station is dropped when (Se - S0) / d has a fraction of up to 0.5.
   const double m = std::nearbyint((se - s0) / d - 1);
@@ -72,7 +75,7 @@ std::vector<double> StationList(const Alignment& alignment, double d) {
     const double start = std::nearbyint(s0);
     for (int64_t i = 0; i < gridCount; ++i) stations.push_back(start + static_cast<double>(i + 1) * d);
   }
-  for (const Element& element : elements) stations.push_back(element.StartStation);
+  for (const Element& element : elements) stations.push_back(UserStation(alignment, element.StartStation));
   stations.push_back(se);
   for (double station : stations)
     if (!std::isfinite(station)) throw Failure("溢出: 桩号无效,无法计算桩号");

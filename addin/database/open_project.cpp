@@ -115,11 +115,13 @@ void WriteBlock(host::Worksheet& sheet, const TableBlock& block) {
   if (block.Rows() > 0) sheet.SetBlock(BlockAddress(block), block.values);
 }
 
-// Clears the input cells and writes the project into them.
+// Clears the input cells and writes the project into them. B10, the station
+// interval, is no part of a project file: it stays as the user set it, so the
+// route command runs on after an open.
 void FillSheet(host::Host& host, host::Worksheet& sheet, const Project& project,
                const std::vector<TableBlock>& tables) {
   const Alignment& alignment = project.alignment;
-  sheet.Range("B3:B10").ClearContents();
+  sheet.Range("B3:B9").ClearContents();
   sheet.Range("F3:N" + std::to_string(kLastClearedRow)).ClearContents();
   sheet.Range("B1").SetValue(NameCell(project.names.first));
   sheet.Range("B2").SetValue(NameCell(project.names.second));

@@ -20,6 +20,13 @@ int32_t FindElement(const Alignment& alignment, double& station) {
   return station_search::FirstHoldingIn(alignment, station);
 }
 
+double UserStation(const Alignment& alignment, double continuous) {
+  const double breakStation = alignment.ChainBreakStation;
+  if (breakStation == -1 || !(continuous >= breakStation)) return continuous;
+  const double user = continuous - alignment.ChainBreakLength;
+  return user >= breakStation ? user : breakStation;
+}
+
 namespace {
 
 struct PlaneOffset {

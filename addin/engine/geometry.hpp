@@ -10,6 +10,11 @@ namespace vialtrak {
 // Converts `station` (user stationing) to the continuous station in place and
 // answers the index of the first element holding it, or -1.
 int32_t FindElement(const Alignment& alignment, double& station);
+// The user station of a continuous station, the reverse of FindElement's
+// conversion. Where a short chain names a stretch twice, the name before the
+// chain break is given; the stretch a long chain skips has no user station,
+// and the chain-break station, the first one after it, is given instead.
+double UserStation(const Alignment& alignment, double continuous);
 // Checks whether the element and vertical-curve stations ascend and, where
 // they do, records a grid over them in alignment.Search, so that FindElement
 // and FindVerticalCurve find rows without scanning; their answers stay those

@@ -1,6 +1,7 @@
 #include "engine/loader.hpp"
 
 #include <exception>
+#include <string>
 #include <utility>
 
 #include "engine/angles.hpp"
@@ -71,6 +72,9 @@ void LoadElements(Alignment& alignment, CellSource& sheet) {
   ForEachRow(sheet, 'F', [&](int32_t row) {
     Element e;
     e.Length = sheet.Number('F', row);
+    // A negative length would run the element backwards and silently give
+    // another road.
+    if (e.Length < 0) throw Failure("F" + std::to_string(row) + " 的线元长度不能为负数");
     e.StartCurvature = sheet.Number('G', row);
     e.EndCurvature = sheet.Number('H', row);
     StartAfter(e, alignment.Elements.empty() ? nullptr : &alignment.Elements.back(), sheet);

@@ -267,23 +267,57 @@ TEST_F(RouteTableTest, LabelsUseTheGeneralNumberFormat) {
   EXPECT_EQ(labels, (std::vector<std::string>{".5", "10", "20.75"}));
 }
 
-// Past a chain break of 1000 m at station 50 the stations fall beyond the
-// element: their rows hold -1, and the drawing stops before the first of them.
+// A chain break of 1000 m at station 50 skips the rest of the element: its
+// end has no user station of its own and is listed as the chain-break
+// station, whose row holds -1; the drawing stops before it.
 TEST_F(RouteTableTest, StationsOutsideTheAlignment) {
   Alignment alignment = StraightRoute(0, 100);
   alignment.ChainBreakStation = 50;
   alignment.ChainBreakLength = 1000;
   Run(alignment, 10);
-  ASSERT_EQ(Column(kResults, 'A').size(), 11u);
+  EXPECT_EQ(Column(kResults, 'A'), (std::vector<double>{0, 10, 20, 30, 40, 50}));
   EXPECT_EQ(ResultRow(7)[3], 140);
-  for (int32_t row = 8; row <= 13; ++row)
-    EXPECT_EQ(ResultRow(row), (std::vector<double>{(row - 3) * 10.0, -1, -1, -1, -1, -1, -1, -1})) << row;
+  EXPECT_EQ(ResultRow(8), (std::vector<double>{50, -1, -1, -1, -1, -1, -1, -1}));
   EXPECT_EQ(lists.continuousStations[5], 1050);
   const auto lines = DxfEntityLines(host.routePath);
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "VERTEX"), 3 * 5);
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "LINE"), 5);
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "TEXT"), 5);
   EXPECT_EQ(Messages(), std::vector<std::string>{SavedMessage()});
+}
+
+// Two straights of 100 m heading north from X = 100, continuous stations 0
+// to 200, with a chain break at user station 50: the second element's start
+// and the end are listed by their user stations (continuous minus the chain
+// length), the grid runs to the user end, and every row's point lies where
+// that user station is: X = 100 + u before the break, 100 + u + length after.
+TEST_F(RouteTableTest, AfterAChainBreakKeyPointsAndTheEndAreUserStations) {
+  // The grid ends as without a chain break on a road of the user length:
+  // 187.5 m with the 12.5 m chain, 207.25 m with the short one of -7.25 m.
+  const struct {
+    double chain, lastGrid;
+  } cases[] = {{12.5, 180}, {-7.25, 200}};
+  for (const auto [chain, lastGrid] : cases) {
+    SCOPED_TRACE(chain);
+    Alignment alignment;
+    alignment.Elements = {StraightNorth({100, 200, 0}, 0, 100), StraightNorth({200, 200, 0}, 100, 100)};
+    alignment.ChainBreakStation = 50;
+    alignment.ChainBreakLength = chain;
+    Run(alignment, 10);
+    std::vector<double> want;
+    for (double g = 10; g <= lastGrid; g += 10) want.push_back(g);
+    want.push_back(0);
+    want.push_back(100 - chain);
+    want.push_back(200 - chain);
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(lists.stations, want);
+    ASSERT_EQ(Column(kResults, 'A'), want);
+    for (std::size_t j = 0; j < want.size(); ++j) {
+      const double u = want[j];
+      EXPECT_NEAR(ResultRow(static_cast<int32_t>(j) + 3)[3], 100 + u + (u >= 50 ? chain : 0), 1e-9) << u;
+    }
+    EXPECT_EQ(lists.centrePoints.back().X, 300);  // the end of the road is its last row
+  }
 }
 
 TEST_F(RouteTableTest, FailuresShowTheirDescriptionUnderTheFailureTitle) {

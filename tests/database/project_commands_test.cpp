@@ -135,7 +135,7 @@ TEST_F(ProjectCommands, SaveThenOpenGivesBackTheInputCells) {
       SCOPED_TRACE(address);
       CellValue expected = saving.At(kSheet, address);
       if (address == "B7") expected = CellValue::Of(-1);
-      if (address == "B10") expected = CellValue::Empty();  // the station interval is not kept
+      if (address == "B10") expected = CellValue::Of(77.0);  // the station interval stays as it was
       EXPECT_EQ(opening.At(kSheet, address), expected);
     }
   }
@@ -187,7 +187,7 @@ TEST_F(ProjectCommands, OpenWritesTheInputColumnsFromTheRecords) {
       {"B2", CellValue::Of(std::string("A"))},  // without the NUL padding
       {"B3", element(0, 4)}, {"B4", element(0, 5)}, {"B5", element(0, 7)},
       {"B6", CellValue::Of(DegToDms(SampleValue(1, 0, 0)))},
-      {"B7", CellValue::Of(25000)}, {"B8", CellValue::Of(12.5)}, {"B9", CellValue::Of(1.5)}, {"B10", {}},
+      {"B7", CellValue::Of(25000)}, {"B8", CellValue::Of(12.5)}, {"B9", CellValue::Of(1.5)}, {"B10", {}},  // stays empty
       {"F3", element(0, 1)}, {"G3", element(0, 2)}, {"H3", element(0, 3)}, {"F5", element(2, 1)},
       {"H5", element(2, 3)}, {"F6", {}},
       {"I3", curve(0, 0)}, {"J3", curve(0, 1)}, {"K3", {}},

@@ -92,6 +92,28 @@ TEST(FindElement, BoundariesAndChainBreak) {
   EXPECT_EQ(FindElement(empty, station), -1);
 }
 
+// The user station of a continuous one: continuous stations from the chain
+// break on are the user's plus the chain length.
+TEST(UserStation, ReversesTheChainBreak) {
+  Alignment a;
+  const struct {
+    double chainBreakStation, chainBreakLength, continuous, user;
+  } cases[] = {
+      {-1, 20, 1500, 1500},      // no chain break
+      {1000, 20, 999.5, 999.5},  // before the break
+      {1000, 20, 1020, 1000},    // the break itself
+      {1000, 20, 1500, 1480},
+      {1000, 20, 1010, 1000},  // skipped by a long chain: the break, the first user station after it
+      {1000, -5, 997, 997},    // named twice by a short chain: the name before the break
+      {1000, -5, 1000, 1005},
+  };
+  for (const auto& c : cases) {
+    a.ChainBreakStation = c.chainBreakStation;
+    a.ChainBreakLength = c.chainBreakLength;
+    EXPECT_EQ(UserStation(a, c.continuous), c.user) << c.chainBreakLength << " " << c.continuous;
+  }
+}
+
 TEST(PointAtStation, StraightAndArcClosedForms) {
   const Alignment a;
   const struct {

@@ -165,11 +165,14 @@ TEST(LoadAlignment, FailuresReturnMinusOneWithADescription) {
     const char* address;
     const char* text;
     const char* reason;
+    const char* says = "";  // part of the description, where it is fixed
   } cases[] = {
       {"I5", "", "only two profile rows"},
       {"J4", "abc", "a profile elevation that is not a number"},
       {"I4", "0", "two profile rows with the same station"},
       {"F4", "0", "a clothoid of length 0"},
+      {"F4", "-80", "a negative element length", "F4 的线元长度不能为负数"},
+      {"F3", "-1e-9", "a straight of negative length", "F3 的线元长度不能为负数"},
       {"B6", "north", "a start azimuth that is not a number"},
       {"N4", "#N/A", "a cross slope that is not a number"},
       {"B5", "1e308", "an end station that overflows"},
@@ -183,6 +186,7 @@ TEST(LoadAlignment, FailuresReturnMinusOneWithADescription) {
     std::string why;
     EXPECT_EQ(LoadAlignment(a, sheet, &why), -1) << c.reason;
     EXPECT_FALSE(why.empty()) << c.reason;
+    EXPECT_NE(why.find(c.says), std::string::npos) << c.reason << ": " << why;
     EXPECT_EQ(LoadAlignment(a, sheet), -1) << c.reason;  // without a place for the description
   }
 }
