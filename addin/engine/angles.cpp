@@ -37,6 +37,17 @@ double DegToDms(double degrees) {
   return sign * RoundHalfAway(m / 100 + d + s / 10000, 6);
 }
 
+// Hundredths of a second, counted whole: d, m and s cannot drift apart.
+double DegToDmsNearest(double degrees) {
+  Finite(degrees, "角度不是有限数，无法换算为度分秒");
+  const double sign = degrees < 0 ? -1 : 1;
+  const auto hundredths = static_cast<long long>(std::llround(std::fabs(degrees) * 360000));
+  const long long d = hundredths / 360000;
+  const long long m = hundredths / 6000 % 60;
+  const long long s = hundredths % 6000;
+  return sign * static_cast<double>(d * 1000000 + m * 10000 + s) / 1e6;
+}
+
 namespace {
 
 // Minutes and seconds of a DD.MMSS value: they come from its text with exactly

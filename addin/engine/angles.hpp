@@ -14,6 +14,10 @@ inline constexpr double kPi = 3.14159265358979;
 double RoundHalfAway(double value, int16_t decimals);
 double DegToDms(double degrees);
 double DmsToDeg(double dms);
+// DD.MMSS to the nearest hundredth of a second, counted whole so that 59.95″
+// rounds up into the next minute instead of being cut off by DegToDms's carry.
+// What a computed angle written to a sheet should be.
+double DegToDmsNearest(double degrees);
 // Whether the minutes and the whole seconds of a DD.MMSS value, read as
 // DmsToDeg reads them, both lie below 60.
 bool DmsFieldsBelowSixty(double dms);

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 
 #include "commands/row_blocks.hpp"
+#include "engine/angles.hpp"
 
 namespace vialtrak::exchange {
 namespace {
@@ -38,22 +38,12 @@ void ReplaceTable(host::Worksheet& sheet, char first, char last, const std::vect
 
 }  // namespace
 
-// Hundredths of a second, counted whole: d, m and s cannot drift apart.
-double SheetDms(double degrees) {
-  const double sign = degrees < 0 ? -1 : 1;
-  const auto hundredths = static_cast<long long>(std::llround(std::fabs(degrees) * 360000));
-  const long long d = hundredths / 360000;
-  const long long m = hundredths / 6000 % 60;
-  const long long s = hundredths % 6000;
-  return sign * static_cast<double>(d * 1000000 + m * 10000 + s) / 1e6;
-}
-
 void WriteCurveTable(host::Worksheet& sheet, const CurveTable& table) {
   sheet.Range("B1").SetValue(table.name);
   sheet.Range("B3").SetValue(table.startX);
   sheet.Range("B4").SetValue(table.startY);
   sheet.Range("B5").SetValue(table.startStation);
-  sheet.Range("B6").SetValue(SheetDms(table.startAzimuth));
+  sheet.Range("B6").SetValue(DegToDmsNearest(table.startAzimuth));
   if (table.chainBreakStation == 0) {
     sheet.Range("B7:B8").ClearContents();
   } else {

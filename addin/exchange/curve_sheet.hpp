@@ -10,8 +10,4 @@ namespace vialtrak::exchange {
 
 void WriteCurveTable(host::Worksheet& sheet, const CurveTable& table);
 
-// An azimuth in degrees as the sheet holds it, DD.MMSS to a hundredth of a
-// second, rounded to the nearest (not cut off), without carrying 59.95″ away.
-double SheetDms(double degrees);
-
 }  // namespace vialtrak::exchange

@@ -130,6 +130,18 @@ TEST(PointDistance, IsEuclideanWithoutRounding) {
   EXPECT_THROW(PointDistance({-1e200, 0, 0}, {1e200, 0, 0}), ArithmeticFailure);
 }
 
+TEST(DegToDmsNearest, RoundsToTheHundredthOfASecondWithoutLosingTheMinute) {
+  const struct {
+    double degrees, dms;
+  } cases[] = {{45.5, 45.3},
+               {45 + 29.0 / 60 + 59.95 / 3600, 45.295995},
+               {359 + 59.0 / 60 + 59.996 / 3600, 360.0},
+               {0.1 / 3600, 0.000010},
+               {-(12 + 30.0 / 60 + 45.1 / 3600), -12.304510}};
+  for (const auto& c : cases) EXPECT_NEAR(DegToDmsNearest(c.degrees), c.dms, 1e-12) << c.degrees;
+}
+
+
 TEST(NormalizeAzimuth, FoldsIntoZeroTo360) {
   const struct {
     double in, out;

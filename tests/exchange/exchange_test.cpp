@@ -135,16 +135,5 @@ TEST(SetoutPointNames, FollowStationAndOffset) {
   for (const auto& c : cases) EXPECT_EQ(PointName(c.station, c.offset), c.name) << c.station << " " << c.offset;
 }
 
-TEST(SheetDms, RoundsToTheHundredthOfASecondWithoutLosingTheMinute) {
-  const struct {
-    double degrees, dms;
-  } cases[] = {{45.5, 45.3},
-               {45 + 29.0 / 60 + 59.95 / 3600, 45.295995},
-               {359 + 59.0 / 60 + 59.996 / 3600, 360.0},
-               {0.1 / 3600, 0.000010},
-               {-(12 + 30.0 / 60 + 45.1 / 3600), -12.304510}};
-  for (const auto& c : cases) EXPECT_NEAR(SheetDms(c.degrees), c.dms, 1e-12) << c.degrees;
-}
-
 }  // namespace
 }  // namespace vialtrak::exchange
