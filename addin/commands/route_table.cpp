@@ -43,11 +43,22 @@ double WholeInterval(host::Worksheet& elements) {
   return whole;
 }
 
+// A short chain (a negative chain length) gives the stretch after the break
+// a second name: user stations from the break's continuous station up to the
+// chain-break station name points that the stations ahead of the break name
+// as well, and which the road's stakes carry only under those.
+bool NamedTwice(const Alignment& alignment, double station) {
+  const double breakStation = alignment.ChainBreakStation;
+  return breakStation != -1 && alignment.ChainBreakLength < 0 &&
+         station >= breakStation + alignment.ChainBreakLength && station < breakStation;
+}
+
 // The station list: grid stations at the interval d, every element start and
 // the end of the route, sorted ascending; equal stations stay in the list.
 // The list is in user stations: the element stations of the model are
 // continuous ones and are converted before they join it, so that after a
-// chain break the key points and the end are named as the user names them.
+// chain break the key points and the end are named as the user names them;
+// grid stations that a short chain names twice are left out.
 std::vector<double> StationList(const Alignment& alignment, double d) {
   const auto& elements = alignment.Elements;
   if (elements.empty()) throw Failure("曲线要素表中没有平曲线要素,无法计算桩号");
@@ -68,12 +79,12 @@ std::vector<double> StationList(const Alignment& alignment, double d) {
   std::vector<double> stations;
   stations.reserve(static_cast<std::size_t>(count));
   const auto gridCount = static_cast<int64_t>(m);
-  if (std::fmod(d, 10) == 0) {
-    const double g0 = 10 * std::trunc(s0 / 10 + 1);  // the first multiple of 10 above S0
-    for (int64_t i = 0; i < gridCount; ++i) stations.push_back(g0 + static_cast<double>(i) * d);
-  } else {
-    const double start = std::nearbyint(s0);
-    for (int64_t i = 0; i < gridCount; ++i) stations.push_back(start + static_cast<double>(i + 1) * d);
+  const bool multipleOfTen = std::fmod(d, 10) == 0;
+  const double g0 = multipleOfTen ? 10 * std::trunc(s0 / 10 + 1)  // the first multiple of 10 above S0
+                                  : std::nearbyint(s0) + d;
+  for (int64_t i = 0; i < gridCount; ++i) {
+    const double station = g0 + static_cast<double>(i) * d;
+    if (!NamedTwice(alignment, station)) stations.push_back(station);
   }
   for (const Element& element : elements) stations.push_back(UserStation(alignment, element.StartStation));
   stations.push_back(se);

@@ -22,9 +22,10 @@ int32_t FindElement(const Alignment& alignment, double& station) {
 
 double UserStation(const Alignment& alignment, double continuous) {
   const double breakStation = alignment.ChainBreakStation;
-  if (breakStation == -1 || !(continuous >= breakStation)) return continuous;
-  const double user = continuous - alignment.ChainBreakLength;
-  return user >= breakStation ? user : breakStation;
+  if (breakStation == -1) return continuous;
+  if (continuous >= breakStation + alignment.ChainBreakLength) return continuous - alignment.ChainBreakLength;
+  if (!(continuous >= breakStation)) return continuous;
+  return breakStation;
 }
 
 namespace {

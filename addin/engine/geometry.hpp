@@ -11,9 +11,12 @@ namespace vialtrak {
 // answers the index of the first element holding it, or -1.
 int32_t FindElement(const Alignment& alignment, double& station);
 // The user station of a continuous station, the reverse of FindElement's
-// conversion. Where a short chain names a stretch twice, the name before the
-// chain break is given; the stretch a long chain skips has no user station,
-// and the chain-break station, the first one after it, is given instead.
+// conversion. The chain break lies at the continuous station
+// ChainBreakStation + ChainBreakLength: stations from there on are named
+// ahead of it, those before it back of it. The stretch a long chain repeats
+// (continuous stations from ChainBreakStation up to the break) has no user
+// station of its own, as FindElement names that stretch ahead; the
+// chain-break station, the first user station after it, is given instead.
 double UserStation(const Alignment& alignment, double continuous);
 // Checks whether the element and vertical-curve stations ascend and, where
 // they do, records a grid over them in alignment.Search, so that FindElement

@@ -287,25 +287,28 @@ TEST_F(RouteTableTest, StationsOutsideTheAlignment) {
 }
 
 // Two straights of 100 m heading north from X = 100, continuous stations 0
-// to 200, with a chain break at user station 50: the second element's start
-// and the end are listed by their user stations (continuous minus the chain
-// length), the grid runs to the user end, and every row's point lies where
-// that user station is: X = 100 + u before the break, 100 + u + length after.
+// to 200, with a chain break: the second element's start and the end are
+// listed by their user stations (continuous minus the chain length), the
+// grid runs to the user end, and every row's point lies where that user
+// station is: X = 100 + u before the break, 100 + u + length after it.
 TEST_F(RouteTableTest, AfterAChainBreakKeyPointsAndTheEndAreUserStations) {
   // The grid ends as without a chain break on a road of the user length:
-  // 187.5 m with the 12.5 m chain, 207.25 m with the short one of -7.25 m.
+  // 187.5 m with the long chain of 12.5 m, 207.25 m with the short one of
+  // -7.25 m. The short chain's break lies at continuous 37.75: user station
+  // 40 would name a point past it, which is 47.25 ahead of the break.
   const struct {
-    double chain, lastGrid;
-  } cases[] = {{12.5, 180}, {-7.25, 200}};
-  for (const auto [chain, lastGrid] : cases) {
+    double chain, lastGrid, secondName;
+  } cases[] = {{12.5, 180, -1}, {-7.25, 200, 40}};
+  for (const auto [chain, lastGrid, secondName] : cases) {
     SCOPED_TRACE(chain);
     Alignment alignment;
     alignment.Elements = {StraightNorth({100, 200, 0}, 0, 100), StraightNorth({200, 200, 0}, 100, 100)};
-    alignment.ChainBreakStation = 50;
+    alignment.ChainBreakStation = 45;
     alignment.ChainBreakLength = chain;
     Run(alignment, 10);
     std::vector<double> want;
-    for (double g = 10; g <= lastGrid; g += 10) want.push_back(g);
+    for (double g = 10; g <= lastGrid; g += 10)
+      if (g != secondName) want.push_back(g);
     want.push_back(0);
     want.push_back(100 - chain);
     want.push_back(200 - chain);
@@ -314,7 +317,7 @@ TEST_F(RouteTableTest, AfterAChainBreakKeyPointsAndTheEndAreUserStations) {
     ASSERT_EQ(Column(kResults, 'A'), want);
     for (std::size_t j = 0; j < want.size(); ++j) {
       const double u = want[j];
-      EXPECT_NEAR(ResultRow(static_cast<int32_t>(j) + 3)[3], 100 + u + (u >= 50 ? chain : 0), 1e-9) << u;
+      EXPECT_NEAR(ResultRow(static_cast<int32_t>(j) + 3)[3], 100 + u + (u >= 45 ? chain : 0), 1e-9) << u;
     }
     EXPECT_EQ(lists.centrePoints.back().X, 300);  // the end of the road is its last row
   }

@@ -93,7 +93,8 @@ TEST(FindElement, BoundariesAndChainBreak) {
 }
 
 // The user station of a continuous one: continuous stations from the chain
-// break on are the user's plus the chain length.
+// break (continuous ChainBreakStation + ChainBreakLength) on are the user's
+// plus the chain length.
 TEST(UserStation, ReversesTheChainBreak) {
   Alignment a;
   const struct {
@@ -103,9 +104,9 @@ TEST(UserStation, ReversesTheChainBreak) {
       {1000, 20, 999.5, 999.5},  // before the break
       {1000, 20, 1020, 1000},    // the break itself
       {1000, 20, 1500, 1480},
-      {1000, 20, 1010, 1000},  // skipped by a long chain: the break, the first user station after it
-      {1000, -5, 997, 997},    // named twice by a short chain: the name before the break
-      {1000, -5, 1000, 1005},
+      {1000, 20, 1010, 1000},  // repeated by a long chain: the break, the first user station after it
+      {1000, -5, 994, 994},    // a short chain: before the break at continuous 995
+      {1000, -5, 997, 1002},   // and after it, named ahead
   };
   for (const auto& c : cases) {
     a.ChainBreakStation = c.chainBreakStation;
