@@ -17,6 +17,7 @@
 #include "commands/row_blocks.hpp"
 #include "commands/run_support.hpp"
 #include "commands/tunnel_section.hpp"
+#include "commands/tunnel_sheet.hpp"
 #include "engine/angles.hpp"
 #include "engine/geometry.hpp"
 #include "engine/inverse.hpp"
@@ -28,6 +29,7 @@ namespace {
 
 using tunnel::Circle;
 using tunnel::Contour;
+using namespace tunnel_sheet;
 
 constexpr int32_t kFirstRow = 3;
 constexpr int32_t kColumnA = 1;
@@ -55,26 +57,6 @@ constexpr CircleCells kWidenedCircles[] = {{"加宽段左边墙圆", "L3", "N7",
 constexpr int kR3Arc = 2;
 constexpr const char* kHeightCell = "N3";
 constexpr const char* kR3AngleCell = "O10";
-
-struct Section {
-  double centreOffset = 0;  // survey centre line to tunnel centre, for the right-hand bore
-  Contour contour;
-};
-
-struct Design {
-  double height = 0;  // section origin above the design elevation
-  Section normal;
-  std::optional<Section> widened;
-  double widenedFirst = 0;  // station range of the widening, ascending
-  double widenedLast = 0;
-};
-
-struct SupportRow {
-  host::CellValue rockClass;
-  double first = 0;  // station range, ascending
-  double last = 0;
-  double extra = 0;  // lining thickness plus deformation allowance
-};
 
 std::string Fixed(double value, int decimals) {
   char text[64];
@@ -113,11 +95,15 @@ std::vector<Circle> ReadCircles(host::Worksheet& sheet, std::span<const CircleCe
   return circles;
 }
 
-// The design section; a Failure naming the cells when it describes no contour.
+}  // namespace
+
+namespace tunnel_sheet {
+
 Design ReadDesign(host::Worksheet& sheet) {
   Design design;
   design.height = Read(sheet, kHeightCell);
   design.normal.centreOffset = Read(sheet, "M3");
+  design.normal.archArc = 1;
   const std::vector<Circle> normal = ReadCircles(sheet, kNormalCircles);
   std::optional<std::vector<Circle>> widened;
   double r3Angle = 0;
@@ -125,6 +111,7 @@ Design ReadDesign(host::Worksheet& sheet) {
   if (!sheet.Range("N9").IsEmpty()) {
     design.widened.emplace();
     design.widened->centreOffset = Read(sheet, "M6");
+    design.widened->archArc = kR3Arc;
     widened = ReadCircles(sheet, kWidenedCircles);
     const double first = Read(sheet, "N9");
     const double last = Read(sheet, "N10");
@@ -142,7 +129,6 @@ Design ReadDesign(host::Worksheet& sheet) {
   return design;
 }
 
-// The support table from row 13 down to the first empty K.
 std::vector<SupportRow> ReadSupports(host::Worksheet& sheet) {
   std::vector<SupportRow> rows;
   RowReader reader(sheet, kColumnK, 5, kFirstSupportRow);
@@ -156,7 +142,6 @@ std::vector<SupportRow> ReadSupports(host::Worksheet& sheet) {
   return rows;
 }
 
-// Measured X, Y and Z from row 3 down to the first empty A.
 std::vector<Point3> ReadMeasuredPoints(host::Host& host, host::Worksheet& sheet) {
   std::vector<Point3> points;
   RowReader reader(sheet, kColumnA, 3, kFirstRow);
@@ -169,26 +154,6 @@ std::vector<Point3> ReadMeasuredPoints(host::Host& host, host::Worksheet& sheet)
   return points;
 }
 
-// How much of a result row a point gets.
-enum class Reach : unsigned char {
-  NoProjection,  // D = -1
-  NoElevation,   // D, E: the station lies beyond the profile
-  BelowGrade,    // D, E, F
-  Full,          // D .. I, and J when a support row holds the station
-};
-
-struct PointResult {
-  Reach reach = Reach::NoProjection;
-  int32_t support = -1;  // index into the support rows
-  double station = -1;
-  double x = 0;
-  double y = 0;
-  double measuredRadius = 0;
-  double designRadius = 0;
-  double deviation = 0;  // cm
-};
-
-// The first support row whose station range holds `station`, or -1.
 int32_t SupportHolding(const std::vector<SupportRow>& rows, double station) {
   for (std::size_t i = 0; i < rows.size(); ++i)
     if (rows[i].first <= station && station <= rows[i].last) return static_cast<int32_t>(i);
@@ -208,6 +173,7 @@ PointResult Evaluate(const Alignment& alignment, const Design& design, const std
 
   // The parameters describe the right-hand bore; the left one is its mirror.
   const bool mirrored = bore == TunnelBore::Left || (bore == TunnelBore::TwinArch && foot.offset < 0);
+  result.mirrored = mirrored;
   const bool widened =
       design.widened && design.widenedFirst <= result.station && result.station <= design.widenedLast;
   const Section& section = widened ? *design.widened : design.normal;
@@ -247,6 +213,28 @@ std::vector<PointResult> EvaluateAll(host::Host& host, const Alignment& alignmen
   return results;
 }
 
+std::optional<Survey> SurveySheet(host::Host& host, const Alignment& alignment, TunnelBore bore) {
+  // A click dispatched while control is with the host may load another
+  // alignment; this run keeps the one it started with.
+  Alignment model = alignment;
+  IndexForSearch(model);  // a copy starts without the search index
+  host::Worksheet& sheet = host.Worksheets(kTunnelSheet);
+  Survey survey;
+  survey.supports = ReadSupports(sheet);
+  const std::vector<Point3> points = ReadMeasuredPoints(host, sheet);
+  if (points.empty()) {
+    host.MsgBox("没有实测点");
+    return std::nullopt;
+  }
+  survey.design = ReadDesign(sheet);
+  survey.results = EvaluateAll(host, model, survey.design, survey.supports, bore, points);
+  return survey;
+}
+
+}  // namespace tunnel_sheet
+
+namespace {
+
 // Every row gets all of D .. J, so that what the point does not get is
 // cleared of an earlier run's results.
 void WriteResults(host::Host& host, host::Worksheet& sheet, const std::vector<SupportRow>& supports,
@@ -277,20 +265,8 @@ void WriteResults(host::Host& host, host::Worksheet& sheet, const std::vector<Su
 void TunnelSection(host::Host& host, const Alignment& alignment, TunnelBore bore) {
   ScreenUpdatingOff screen(host);
   try {
-    // A click dispatched while control is with the host may load another
-    // alignment; this run keeps the one it started with.
-    Alignment model = alignment;
-    IndexForSearch(model);  // a copy starts without the search index
-    host::Worksheet& sheet = host.Worksheets(kTunnelSheet);
-    const std::vector<SupportRow> supports = ReadSupports(sheet);
-    const std::vector<Point3> points = ReadMeasuredPoints(host, sheet);
-    if (points.empty()) {
-      host.MsgBox("没有实测点");
-    } else {
-      const Design design = ReadDesign(sheet);
-      const std::vector<PointResult> results = EvaluateAll(host, model, design, supports, bore, points);
-      WriteResults(host, sheet, supports, results);
-    }
+    if (const std::optional<Survey> survey = SurveySheet(host, alignment, bore))
+      WriteResults(host, host.Worksheets(kTunnelSheet), survey->supports, survey->results);
   } catch (const Failure& failure) {
     host.MsgBox(failure.what());
   }
