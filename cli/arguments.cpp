@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "cli/form_table.hpp"
+
 namespace vialtrak::cli {
 
 bool Arguments::Has(std::string_view name) const {
@@ -52,6 +54,12 @@ Arguments ParseArguments(std::span<const std::string> args, std::span<const Opti
     parsed.options.push_back({std::move(name), std::move(value)});
   }
   return parsed;
+}
+
+Arguments ParseArguments(std::span<const std::string> args, const FormSpec& form) {
+  std::vector<OptionSpec> options = {{"help", false}};
+  for (const FormOption& option : form.options) options.push_back({option.name, !option.value.empty()});
+  return ParseArguments(args, options);
 }
 
 }  // namespace vialtrak::cli

@@ -10,6 +10,8 @@
 
 namespace vialtrak::cli {
 
+struct FormSpec;
+
 // Exit statuses a script can rely on.
 inline constexpr int kExitSuccess = 0;
 inline constexpr int kExitFailure = 1;  // a command or a load failed, a file could not be written
@@ -49,5 +51,7 @@ struct Arguments {
 // "-h" stands for "--help". Throws UsageError for an unknown option or a
 // missing value.
 Arguments ParseArguments(std::span<const std::string> args, std::span<const OptionSpec> options);
+// The same with the options of a form of the form table, and --help.
+Arguments ParseArguments(std::span<const std::string> args, const FormSpec& form);
 
 }  // namespace vialtrak::cli

@@ -2,6 +2,7 @@
 #include <ostream>
 
 #include "cli/arguments.hpp"
+#include "cli/form_table.hpp"
 #include "cli/forms.hpp"
 #include "shell/command_bar.hpp"
 #include "shell/command_table.hpp"
@@ -9,20 +10,18 @@
 namespace vialtrak::cli {
 namespace {
 
-constexpr std::string_view kHelp =
-    "用法: vialtrak buttons\n"
-    "\n"
+constexpr const FormSpec& kForm = FormNamed("buttons");
+
+constexpr std::string_view kAbout =
     "列出命令栏的按钮, 每行一个, 以制表符分列:\n"
     "  序号  标题(只有提示文字时写作 \"(提示)文字\")  标签  图标号  新组(是/空)  命令(有/无)\n"
     "标签就是 vialtrak run 所用的名字。\n";
 
-constexpr OptionSpec kOptions[] = {{"help", false}};
-
 }  // namespace
 
 int RunButtonsForm(std::span<const std::string> args, Console& console) {
-  const Arguments parsed = ParseArguments(args, kOptions);
-  if (PrintedHelp(parsed, kHelp, console)) return kExitSuccess;
+  const Arguments parsed = ParseArguments(args, kForm);
+  if (PrintedHelp(parsed, FormHelp(kForm, kAbout), console)) return kExitSuccess;
   if (!parsed.words.empty()) throw UsageError("buttons 不带参数");
 
   console.out << "命令栏: " << kCommandBarName << "\n";

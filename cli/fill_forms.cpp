@@ -6,29 +6,27 @@
 #include <vector>
 
 #include "cli/arguments.hpp"
+#include "cli/form_table.hpp"
 #include "cli/forms.hpp"
 #include "cli/workbook_io.hpp"
 
 namespace vialtrak::cli {
 namespace {
 
-constexpr std::string_view kSetHelp =
-    "用法: vialtrak set FILE.xlsx SHEET CELL=VALUE [CELL=VALUE ...]\n"
-    "\n"
+constexpr const FormSpec& kSetForm = FormNamed("set");
+constexpr const FormSpec& kFillForm = FormNamed("fill");
+
+constexpr std::string_view kSetAbout =
     "把值写进工作表 SHEET 的单元格, 然后保存工作簿。CELL 也可以是区域(C3:C40),\n"
     "区域的每个单元格都写成这个值。\n"
     "VALUE 能读作数字(如 12.5, -3, 1e-4)时写成数字; 空值清空单元格;\n"
     "以单引号开头时其后的文字原样写成文字('0012 -> 文字 0012); 其余写成文字。\n"
     "例: vialtrak set road.xlsx 曲线要素表 A13=1250 A15=-3.5 A17=90\n";
 
-constexpr std::string_view kFillHelp =
-    "用法: vialtrak fill FILE.xlsx CELLS.tsv\n"
-    "\n"
+constexpr std::string_view kFillAbout =
     "从 CELLS.tsv(为 - 时从标准输入)读入单元格的值, 写进工作簿, 然后保存。\n"
     "每行: 工作表<TAB>单元格或区域<TAB>值; 值和区域的写法同 vialtrak set。\n"
     "空行和以 # 开头的行不算。任何一行有误时什么都不写, 退出状态 2。\n";
-
-constexpr OptionSpec kOptions[] = {{"help", false}};
 
 // One value for every cell of a range.
 struct Assignment {
@@ -93,8 +91,8 @@ std::vector<Assignment> ReadTsv(std::istream& in, const std::string& name) {
 }  // namespace
 
 int RunSetForm(std::span<const std::string> args, Console& console) {
-  const Arguments parsed = ParseArguments(args, kOptions);
-  if (PrintedHelp(parsed, kSetHelp, console)) return kExitSuccess;
+  const Arguments parsed = ParseArguments(args, kSetForm);
+  if (PrintedHelp(parsed, FormHelp(kSetForm, kSetAbout), console)) return kExitSuccess;
   if (parsed.words.size() < 3) throw UsageError("set 需要工作簿、工作表和至少一个 CELL=VALUE");
   std::vector<Assignment> assignments;
   for (std::size_t i = 2; i < parsed.words.size(); ++i) {
@@ -108,8 +106,8 @@ int RunSetForm(std::span<const std::string> args, Console& console) {
 }
 
 int RunFillForm(std::span<const std::string> args, Console& console) {
-  const Arguments parsed = ParseArguments(args, kOptions);
-  if (PrintedHelp(parsed, kFillHelp, console)) return kExitSuccess;
+  const Arguments parsed = ParseArguments(args, kFillForm);
+  if (PrintedHelp(parsed, FormHelp(kFillForm, kFillAbout), console)) return kExitSuccess;
   if (parsed.words.size() != 2) throw UsageError("fill 需要工作簿和一个单元格文件: vialtrak fill FILE.xlsx CELLS.tsv");
   const std::string& source = parsed.words[1];
   std::vector<Assignment> assignments;

@@ -7,55 +7,56 @@
 #include <vector>
 
 #include "cli/arguments.hpp"
+#include "cli/form_table.hpp"
 #include "cli/forms.hpp"
 #include "engine/failure.hpp"
 
 namespace vialtrak::cli {
 namespace {
 
-constexpr std::string_view kHelp =
-    "用法: vialtrak FORM ...\n"
-    "\n"
-    "澄垣线控 的命令行: 在 .xlsx 工作簿上运行命令栏的命令。\n"
-    "\n"
-    "  vialtrak new FILE.xlsx [--force]              按模板新建工作簿\n"
-    "  vialtrak run FILE.xlsx TAG [TAG ...] [选项]   依次点击命令栏按钮, 然后保存\n"
-    "  vialtrak buttons                             列出命令栏的按钮和标签\n"
-    "  vialtrak set FILE.xlsx SHEET CELL=VALUE ...  写单元格\n"
-    "  vialtrak fill FILE.xlsx CELLS.tsv            从制表符分隔的文件写单元格\n"
-    "  vialtrak show FILE.xlsx [SHEET RANGE]        列出工作表, 或输出一个区域\n"
-    "  vialtrak landxml-import FILE.xlsx DESIGN.xml [--alignment NAME]\n"
-    "                                               从 LandXML 导入线形到曲线要素表\n"
-    "  vialtrak landxml-export FILE.xlsx OUT.xml    把线路导出为 LandXML\n"
-    "  vialtrak export-points FILE.xlsx OUT [--format csv|cass|landxml]\n"
-    "                                               导出批量XYZ计算的放样点\n"
-    "  vialtrak --version                           版本\n"
-    "\n"
-    "每种形式都有 --help。退出状态: 0 成功; 1 命令或载入失败、文件无法写入;\n"
-    "2 命令行有误或工作簿无法读取。\n";
+std::string Help() {
+  return "用法: vialtrak FORM ...\n"
+         "\n"
+         "澄垣线控 的命令行: 在 .xlsx 工作簿上运行命令栏的命令。\n"
+         "\n" +
+         FormList() +
+         "  vialtrak --version                            版本\n"
+         "\n"
+         "每种形式都有 --help。退出状态: 0 成功; 1 命令或载入失败、文件无法写入;\n"
+         "2 命令行有误或工作簿无法读取。\n";
+}
 
 struct Form {
   std::string_view name;
   int (*run)(std::span<const std::string>, Console&);
 };
 
-constexpr Form kForms[] = {
+// In the order of the form table, which names them.
+constexpr Form kFormFunctions[] = {
     {"new", RunNewForm},   {"run", RunRunForm},   {"buttons", RunButtonsForm},
     {"set", RunSetForm},   {"fill", RunFillForm}, {"show", RunShowForm},
     {"landxml-import", RunLandXmlImportForm},      {"landxml-export", RunLandXmlExportForm},
     {"export-points", RunExportPointsForm},
 };
 
+constexpr bool EveryFormHasItsFunction() {
+  if (std::size(kFormFunctions) != kForms.size()) return false;
+  for (std::size_t i = 0; i < kForms.size(); ++i)
+    if (kFormFunctions[i].name != kForms[i].name) return false;
+  return true;
+}
+static_assert(EveryFormHasItsFunction(), "kFormFunctions must follow the form table");
+
 int Main(const std::vector<std::string>& args, Console& console) {
   if (args.empty() || args[0] == "--help" || args[0] == "-h") {
-    (args.empty() ? console.err : console.out) << kHelp;
+    (args.empty() ? console.err : console.out) << Help();
     return args.empty() ? kExitUsage : kExitSuccess;
   }
   if (args[0] == "--version") {
     console.out << "vialtrak " << VIALTRAK_VERSION << "\n";
     return kExitSuccess;
   }
-  for (const Form& form : kForms) {
+  for (const Form& form : kFormFunctions) {
     if (form.name != args[0]) continue;
     const std::span<const std::string> rest(args.begin() + 1, args.end());
     try {
@@ -76,7 +77,7 @@ int Main(const std::vector<std::string>& args, Console& console) {
     }
   }
   ReportError(console, "未知的形式: " + args[0]);
-  console.err << kHelp;
+  console.err << Help();
   return kExitUsage;
 }
 

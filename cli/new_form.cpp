@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "cli/arguments.hpp"
+#include "cli/form_table.hpp"
 #include "cli/forms.hpp"
 #include "xlsx/workbook_file.hpp"
 #include "template/template_workbook.hpp"
@@ -10,19 +11,15 @@
 namespace vialtrak::cli {
 namespace {
 
-constexpr std::string_view kHelp =
-    "用法: vialtrak new FILE.xlsx [--force]\n"
-    "\n"
-    "按模板写出一个新的工作簿(六张工作表, 结构物计算表带示例输入)。\n"
-    "  --force   文件已存在时覆盖它; 不加时拒绝覆盖, 退出状态 1\n";
+constexpr const FormSpec& kForm = FormNamed("new");
 
-constexpr OptionSpec kOptions[] = {{"help", false}, {"force", false}};
+constexpr std::string_view kAbout = "按模板写出一个新的工作簿(六张工作表, 结构物计算表带示例输入)。\n";
 
 }  // namespace
 
 int RunNewForm(std::span<const std::string> args, Console& console) {
-  const Arguments parsed = ParseArguments(args, kOptions);
-  if (PrintedHelp(parsed, kHelp, console)) return kExitSuccess;
+  const Arguments parsed = ParseArguments(args, kForm);
+  if (PrintedHelp(parsed, FormHelp(kForm, kAbout), console)) return kExitSuccess;
   if (parsed.words.size() != 1) throw UsageError("new 需要一个文件名: vialtrak new FILE.xlsx [--force]");
   const std::string& path = parsed.words[0];
 

@@ -5,6 +5,7 @@
 
 #include "cli/arguments.hpp"
 #include "cli/cli_host.hpp"
+#include "cli/form_table.hpp"
 #include "cli/forms.hpp"
 #include "cli/workbook_io.hpp"
 #include "shell/addin.hpp"
@@ -15,29 +16,21 @@
 namespace vialtrak::cli {
 namespace {
 
-constexpr std::string_view kHelp =
-    "用法: vialtrak run FILE.xlsx TAG [TAG ...] [--file PATH]... [--yes | --no] [--dxf PATH]\n"
-    "\n"
+constexpr const FormSpec& kForm = FormNamed("run");
+
+constexpr std::string_view kAbout =
     "把每个 TAG 当作命令栏上的一次点击, 依次在工作簿上运行, 最后在有单元格改变时保存一次。\n"
     "状态栏文字、消息框和文件对话框各占标准输出的一行:\n"
     "  状态栏: 文字          状态栏: (交还)\n"
     "  消息框[标题]: 文字    (消息中的回车换行写作 \\r\\n, 反斜杠写作 \\\\)\n"
-    "  打开文件[标题]: 路径  另存为[标题]: 路径   (没有答案时为 (取消))\n"
-    "\n"
-    "选项:\n"
-    "  --file PATH  依次回答文件对话框(打开或另存为); 用完后对话框视为取消\n"
-    "  --yes, --no  回答\"是/否\"消息框(默认 --no)\n"
-    "  --dxf PATH   计算桩号绘制路线(AutoCalcZh)写出的图形文件; 默认为工作簿所在目录的 163.dxf\n"
-    "\n"
-    "标签: 见 vialtrak buttons, 另有 ReloadData(重新采集数据)和 ExcelbaZy, 以及菜单 Vialtrak 的\n"
-    "ImportLandXml(导入 LandXML…)、ExportLandXml(导出 LandXML…)、ExportSetoutPoints(导出放样点…)。\n"
-    "标签区分大小写。\n"
+    "  打开文件[标题]: 路径  另存为[标题]: 路径   (没有答案时为 (取消))\n";
+
+// After the tags.
+constexpr std::string_view kNotes =
     "一次点击失败(线路数据无法载入, 或命令出错)时, 原因显示在消息框中, 也写到标准错误,\n"
     "其后的标签不再运行, 已改变的单元格照样保存。\n"
     "\n"
     "退出状态: 0 每次点击都把命令运行完; 1 有载入失败或命令出错; 2 命令行有误或工作簿无法读取。\n";
-
-constexpr OptionSpec kOptions[] = {{"help", false}, {"file", true}, {"yes", false}, {"no", false}, {"dxf", true}};
 
 bool IsKnownTag(std::string_view tag) {
   if (CommandRowOf(tag) < kCommandTable.size() || IsMenuTag(tag)) return true;
@@ -82,8 +75,8 @@ bool Click(Addin& addin, const std::string& tag, Console& console) {
 }  // namespace
 
 int RunRunForm(std::span<const std::string> args, Console& console) {
-  const Arguments parsed = ParseArguments(args, kOptions);
-  if (PrintedHelp(parsed, kHelp, console)) return kExitSuccess;
+  const Arguments parsed = ParseArguments(args, kForm);
+  if (PrintedHelp(parsed, FormHelp(kForm, kAbout, TagHelp() + std::string(kNotes)), console)) return kExitSuccess;
   if (parsed.words.size() < 2) throw UsageError("run 需要工作簿和至少一个标签: vialtrak run FILE.xlsx TAG [TAG ...]");
   if (parsed.Has("yes") && parsed.Has("no")) throw UsageError("--yes 和 --no 只能选一个");
   if (parsed.Values("dxf").size() > 1) throw UsageError("--dxf 只能给一次");
