@@ -11,6 +11,7 @@
 #include "shell/addin.hpp"
 #include "shell/command_bar.hpp"
 #include "shell/command_table.hpp"
+#include "shell/dispatcher.hpp"
 #include "shell/menu_bar.hpp"
 
 namespace vialtrak::cli {
@@ -27,10 +28,11 @@ constexpr std::string_view kAbout =
 
 // After the tags.
 constexpr std::string_view kNotes =
-    "一次点击失败(线路数据无法载入, 或命令出错)时, 原因显示在消息框中, 也写到标准错误,\n"
-    "其后的标签不再运行, 已改变的单元格照样保存。\n"
+    "一次点击没有把命令运行完(线路数据无法载入, 命令拒绝或出错, 对话框被取消)时, 原因显示在\n"
+    "消息框或状态栏中, 也写到标准错误, 其后的标签不再运行, 已改变的单元格照样保存。\n"
     "\n"
-    "退出状态: 0 每次点击都把命令运行完; 1 有载入失败或命令出错; 2 命令行有误或工作簿无法读取。\n";
+    "退出状态: 0 每次点击都把命令运行完; 1 有载入失败、命令拒绝或出错、对话框被取消;\n"
+    "2 命令行有误或工作簿无法读取。\n";
 
 bool IsKnownTag(std::string_view tag) {
   if (CommandRowOf(tag) < kCommandTable.size() || IsMenuTag(tag)) return true;
@@ -52,24 +54,28 @@ std::string DefaultDrawingPath(const std::string& workbookPath) {
   return (std::filesystem::absolute(workbookPath).parent_path() / "163.dxf").string();
 }
 
-// One click; false when it did not run its command to the end, the reason
-// then on stderr.
+// One click; false when it did not run its command to the end (a failed
+// load, a refusal, a cancelled dialog, a failure), the reason then on stderr.
 bool Click(Addin& addin, const std::string& tag, Console& console) {
   console.out << "点击: " << tag << std::endl;
   try {
-    Button_Click(addin, tag);
+    const Outcome outcome = Button_Click(addin, tag);
+    switch (outcome.Ending()) {
+      case Outcome::Kind::Completed:
+        return true;
+      case Outcome::Kind::Cancelled:
+        ReportError(console, tag + " " + std::string(kCancelledText));
+        return false;
+      case Outcome::Kind::Failed:
+        break;
+    }
+    ReportError(console, tag + " 没有完成: " + UnfinishedText(outcome));
   } catch (const std::exception& failure) {
     ReportError(console, tag + " 出错: " + failure.what());
-    return false;
   } catch (...) {
     ReportError(console, tag + " 出错: 未知的错误");
-    return false;
   }
-  if (!addin.lastLoadFailure.empty()) {
-    ReportError(console, tag + " 没有运行, " + std::string(kLoadFailedPrefix) + addin.lastLoadFailure);
-    return false;
-  }
-  return true;
+  return false;
 }
 
 }  // namespace

@@ -52,7 +52,8 @@ void Click(const Reference<uno::XComponentContext>& context, const Reference<css
   try {
     CalcAddin& addin = Instance(context);
     UnoHost::ClickScope scope(addin.host, frame);
-    Button_Click(addin.addin, tag);
+    // The click has shown how it ended in its boxes and its status text.
+    static_cast<void>(Button_Click(addin.addin, tag));
   } catch (...) {
     // The click has shown its failure and handed the status bar back; when
     // not even the host could be made, there is nothing to show it with.

@@ -65,8 +65,9 @@ void WriteResults(host::Host& host, host::Worksheet& sheet, const std::vector<St
 
 }  // namespace
 
-void BatchInverse(host::Host& host, const Alignment& alignment) {
+Outcome BatchInverse(host::Host& host, const Alignment& alignment) {
   ScreenUpdatingOff screen(host);
+  Outcome outcome = Outcome::Completed();
   try {
     // A click dispatched while control is with the host may load another
     // alignment; this run keeps the one it started with.
@@ -76,9 +77,10 @@ void BatchInverse(host::Host& host, const Alignment& alignment) {
     const std::vector<StationOffset> results = Project(host, model, points);
     WriteResults(host, sheet, results);
   } catch (const Failure& failure) {
-    host.MsgBox(failure.what());
+    outcome = Refuse(host, failure.what());
   }
   screen.Restore();
+  return outcome;
 }
 
 }  // namespace vialtrak::commands

@@ -84,7 +84,7 @@ void ComputePoint(const Alignment& alignment, BatchPointTable& table, BatchPoint
 
 }  // namespace
 
-void ComputeBatchPoints(host::Host& host, const Alignment& alignment, BatchPointTable& table) {
+Outcome ComputeBatchPoints(host::Host& host, const Alignment& alignment, BatchPointTable& table) {
   // The run builds its own table and hands it over at the end: control passes
   // to the host between rows, and a click dispatched then may start another
   // run on `table` or load another alignment into `alignment`.
@@ -113,13 +113,13 @@ void ComputeBatchPoints(host::Host& host, const Alignment& alignment, BatchPoint
   } catch (const Failure& failure) {
     run.rows.resize(completed);  // the output step writes the completed rows only
     table = std::move(run);
-    host.MsgBox(failure.what());
-    return;
+    return Refuse(host, failure.what());
   }
   table = std::move(run);
+  return Outcome::Completed();
 }
 
-void WriteBatchPoints(host::Host& host, const BatchPointTable& table) {
+Outcome WriteBatchPoints(host::Host& host, const BatchPointTable& table) {
   host::Worksheet& sheet = host.Worksheets(kBatchXyzSheet);
   ScreenUpdatingOff screen(host);
   // Rows are looked up by index on every pass: a click dispatched while
@@ -135,6 +135,7 @@ void WriteBatchPoints(host::Host& host, const BatchPointTable& table) {
   writer.Flush();
   progress.Finish();
   screen.Restore();
+  return Outcome::Completed();
 }
 
 }  // namespace vialtrak::commands

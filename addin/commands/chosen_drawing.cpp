@@ -7,15 +7,13 @@
 
 namespace vialtrak::commands {
 
-void DrawIntoChosenFile(host::Host& host, drawing::Fdxf& dxf, std::string_view failedTask,
-                        const std::function<void()>& draw) {
+Outcome DrawIntoChosenFile(host::Host& host, drawing::Fdxf& dxf, std::string_view failedTask,
+                           const std::function<void()>& draw) {
   const std::string path =
       host.GetSaveAsFilename("*.dxf", "AutoCAD图形交换文件 (*.dxf), *.dxf", "保存为CAD图形");
-  if (path == host::kCancelled) return;
-  if (dxf.Begin_Dxf(path) != 0) {
-    host.MsgBox(path + "\r\n" + " 文件已经被其他程序打开," + std::string(failedTask));
-    return;
-  }
+  if (path == host::kCancelled) return Outcome::Cancelled();
+  if (dxf.Begin_Dxf(path) != 0)
+    return Refuse(host, path + "\r\n" + " 文件已经被其他程序打开," + std::string(failedTask));
   try {
     drawing::DrawingScope drawing(dxf);
     draw();
@@ -23,10 +21,10 @@ void DrawIntoChosenFile(host::Host& host, drawing::Fdxf& dxf, std::string_view f
   } catch (const Failure& failure) {
     // The drawing is removed by now; the user learns why instead of taking
     // the missing file for a finished one.
-    host.MsgBox(failure.what());
-    return;
+    return Refuse(host, failure.what());
   }
   host.MsgBox(path + "\r\n" + "绘图完毕,保存文件成功");
+  return Outcome::Completed();
 }
 
 }  // namespace vialtrak::commands

@@ -7,14 +7,15 @@
 
 #include "drawing/fdxf.hpp"
 #include "host/host.hpp"
+#include "host/outcome.hpp"
 
 namespace vialtrak::commands {
 
 // Asks for the path ("*.dxf", "保存为CAD图形"); a cancelled dialog ends
-// silently. `draw` fills the open file; a Failure from it removes the file
+// the command without a word. `draw` fills the open file; a Failure from it removes the file
 // and is shown. `failedTask` ends the message when the file cannot be
 // created ("绘制平面图失败").
-void DrawIntoChosenFile(host::Host& host, drawing::Fdxf& dxf, std::string_view failedTask,
+[[nodiscard]] Outcome DrawIntoChosenFile(host::Host& host, drawing::Fdxf& dxf, std::string_view failedTask,
                         const std::function<void()>& draw);
 
 }  // namespace vialtrak::commands

@@ -6,6 +6,7 @@
 #include "drawing/fdxf.hpp"
 #include "engine/alignment.hpp"
 #include "host/host.hpp"
+#include "host/outcome.hpp"
 
 namespace vialtrak::commands {
 
@@ -49,24 +50,24 @@ int32_t LoadAlignment(host::Host& host, Alignment& alignment, std::string* why =
 // on a scratch sheet before it writes the real one).
 int32_t LoadAlignmentFrom(host::Worksheet& sheet, Alignment& alignment, std::string* why = nullptr);
 
-void AutoCalcZh(host::Host& host, const Alignment& alignment, RouteLists& lists, drawing::Fdxf& dxf);
-void AutoDrawPlan(host::Host& host, RouteLists& lists, drawing::Fdxf& dxf);
-void ComputeBatchPoints(host::Host& host, const Alignment& alignment, BatchPointTable& table);
-void WriteBatchPoints(host::Host& host, const BatchPointTable& table);
-void BatchInverse(host::Host& host, const Alignment& alignment);
-void StructureSetout(host::Host& host, const Alignment& alignment);
+Outcome AutoCalcZh(host::Host& host, const Alignment& alignment, RouteLists& lists, drawing::Fdxf& dxf);
+Outcome AutoDrawPlan(host::Host& host, RouteLists& lists, drawing::Fdxf& dxf);
+Outcome ComputeBatchPoints(host::Host& host, const Alignment& alignment, BatchPointTable& table);
+Outcome WriteBatchPoints(host::Host& host, const BatchPointTable& table);
+Outcome BatchInverse(host::Host& host, const Alignment& alignment);
+Outcome StructureSetout(host::Host& host, const Alignment& alignment);
 // The traverse of the sheet "导线计算": closures and the approximate
 // adjustment, or the least-squares adjustment with error ellipses.
-void GuideLine(host::Host& host);
-void PATB(host::Host& host);
+Outcome GuideLine(host::Host& host);
+Outcome PATB(host::Host& host);
 // The traverse and the computed batch points as a drawing the user saves.
-void DrawConnectPoint(host::Host& host, drawing::Fdxf& dxf);
+Outcome DrawConnectPoint(host::Host& host, drawing::Fdxf& dxf);
 // Which bore of a tunnel the design section on the sheet "隧道断面计算" is
 // laid into: the section as given on the right, its mirror image on the
 // left, or, for a twin-arch tunnel, the bore on the side of each point.
 enum class TunnelBore { Left, Right, TwinArch };
 // Over- and under-break of the points measured in a tunnel.
-void TunnelSection(host::Host& host, const Alignment& alignment, TunnelBore bore);
+Outcome TunnelSection(host::Host& host, const Alignment& alignment, TunnelBore bore);
 // Loads the alignment again itself, as the single-point command does.
 Point3 CalcOnePoint(host::Host& host, Alignment& alignment);
 

@@ -46,8 +46,8 @@ void DrawTableLine(host::Worksheet& results, drawing::Fdxf& dxf, const TableLine
 
 }  // namespace
 
-void AutoDrawPlan(host::Host& host, RouteLists& lists, drawing::Fdxf& dxf) {
-  DrawIntoChosenFile(host, dxf, "绘制平面图失败", [&] {
+Outcome AutoDrawPlan(host::Host& host, RouteLists& lists, drawing::Fdxf& dxf) {
+  return DrawIntoChosenFile(host, dxf, "绘制平面图失败", [&] {
     host::Worksheet& results = host.Worksheets(kResultSheet);
     DrawTableLine(results, dxf, {'D', 1}, lists.centrePoints);
     DrawTableLine(results, dxf, {'B', 3}, lists.leftPoints);

@@ -80,8 +80,8 @@ std::vector<PlotPoint> BatchPoints(host::Worksheet& sheet) {
 
 }  // namespace
 
-void DrawConnectPoint(host::Host& host, drawing::Fdxf& dxf) {
-  DrawIntoChosenFile(host, dxf, "展点成图失败", [&] {
+Outcome DrawConnectPoint(host::Host& host, drawing::Fdxf& dxf) {
+  return DrawIntoChosenFile(host, dxf, "展点成图失败", [&] {
     const std::vector<PlotPoint> stations = TraversePoints(host.Worksheets(kTraverseSheet));
     const std::vector<PlotPoint> batch = BatchPoints(host.Worksheets(kBatchXyzSheet));
     if (!stations.empty()) {

@@ -194,12 +194,9 @@ void DrawTicksAndLabels(host::Host& host, drawing::Fdxf& dxf, const RouteLists& 
   progress.Finish();
 }
 
-void DrawRoute(host::Host& host, drawing::Fdxf& dxf, const RouteLists& work) {
+Outcome DrawRoute(host::Host& host, drawing::Fdxf& dxf, const RouteLists& work) {
   const std::string path = host.RouteDrawingPath();
-  if (dxf.Begin_Dxf(path) != 0) {
-    host.MsgBox(path + " 文件已经被打开,绘制平面图失败");
-    return;
-  }
+  if (dxf.Begin_Dxf(path) != 0) return Refuse(host, path + " 文件已经被打开,绘制平面图失败");
   drawing::DrawingScope drawing(dxf);
   DrawPolyline(host, dxf, work.centrePoints, 1);
   DrawPolyline(host, dxf, work.leftPoints, 3);
@@ -207,15 +204,13 @@ void DrawRoute(host::Host& host, drawing::Fdxf& dxf, const RouteLists& work) {
   DrawTicksAndLabels(host, dxf, work);
   drawing.End();
   host.MsgBox("文件已经成功保存到 " + path + " ");
+  return Outcome::Completed();
 }
 
-void RunStationTable(host::Host& host, const Alignment& alignment, RouteLists& lists, drawing::Fdxf& dxf) {
+Outcome RunStationTable(host::Host& host, const Alignment& alignment, RouteLists& lists, drawing::Fdxf& dxf) {
   host::Worksheet& elements = host.Worksheets(kCurveSheet);
   const double d = WholeInterval(elements);
-  if (d == 0) {
-    host.MsgBox("桩号间距不能为零,不然会出大问题!!!");
-    return;
-  }
+  if (d == 0) return Refuse(host, "桩号间距不能为零,不然会出大问题!!!");
   // The run works on lists of its own: a command started by the host while
   // this one passes control can then not change them under its feet.
   RouteLists work;
@@ -230,16 +225,16 @@ void RunStationTable(host::Host& host, const Alignment& alignment, RouteLists& l
     ResultRows(host, results, work);
     screen.Restore();
   }
-  DrawRoute(host, dxf, work);
+  return DrawRoute(host, dxf, work);
 }
 
 }  // namespace
 
-void AutoCalcZh(host::Host& host, const Alignment& alignment, RouteLists& lists, drawing::Fdxf& dxf) {
+Outcome AutoCalcZh(host::Host& host, const Alignment& alignment, RouteLists& lists, drawing::Fdxf& dxf) {
   try {
-    RunStationTable(host, alignment, lists, dxf);
+    return RunStationTable(host, alignment, lists, dxf);
   } catch (const Failure& failure) {
-    host.MsgBox(failure.what(), host::MsgButtons::Ok, kFailureTitle);
+    return Refuse(host, failure.what(), kFailureTitle);
   }
 }
 

@@ -46,7 +46,7 @@ void WritePair(host::Worksheet& sheet, const char* xCell, const char* yCell, con
 
 }  // namespace
 
-void StructureSetout(host::Host& host, const Alignment& alignment) {
+Outcome StructureSetout(host::Host& host, const Alignment& alignment) {
   try {
     host::Worksheet& sheet = host.Worksheets(kStructureSheet);
     SetoutInput in;
@@ -103,8 +103,9 @@ void StructureSetout(host::Host& host, const Alignment& alignment) {
     WritePair(sheet, "E8", "F8", points[7]);
     WritePair(sheet, "G8", "H8", points[8]);
   } catch (const Failure& failure) {
-    host.MsgBox(failure.what());
+    return Refuse(host, failure.what());
   }
+  return Outcome::Completed();
 }
 
 }  // namespace vialtrak::commands

@@ -36,22 +36,25 @@ void Write(host::Host& host, const Computed& c, const traverse::Coordinates& xy,
 
 }  // namespace
 
-void GuideLine(host::Host& host) {
+Outcome GuideLine(host::Host& host) {
   try {
     const Computed c = ReadAndCompute(host);
     Write(host, c, c.approximate, nullptr);
   } catch (const Failure& failure) {
-    host.MsgBox(failure.what());
+    return Refuse(host, failure.what());
   }
+  return Outcome::Completed();
 }
 
-void PATB(host::Host& host) {
+// A traverse over its limits is adjusted all the same and written: the box
+// names the limits, and the command has done its work.
+Outcome PATB(host::Host& host) {
   try {
     const Computed c = ReadAndCompute(host);
     if (c.input.traverse.kind == traverse::Kind::Open) {
       Write(host, c, c.approximate, nullptr);
       host.MsgBox("支导线没有多余观测, 不作平差; 坐标按观测值推算, 未经检核");
-      return;
+      return Outcome::Completed();
     }
     const traverse::Adjustment adjustment =
         traverse::LeastSquaresAdjustment(c.input.traverse, c.input.precision, c.approximate);
@@ -59,8 +62,9 @@ void PATB(host::Host& host) {
     const std::string exceeded = LimitsExceeded(c.closures, c.input.precision);
     if (!exceeded.empty()) host.MsgBox("导线超限(平差结果已写入):\r\n" + exceeded);
   } catch (const Failure& failure) {
-    host.MsgBox(failure.what());
+    return Refuse(host, failure.what());
   }
+  return Outcome::Completed();
 }
 
 }  // namespace vialtrak::commands

@@ -213,7 +213,7 @@ std::vector<PointResult> EvaluateAll(host::Host& host, const Alignment& alignmen
   return results;
 }
 
-std::optional<Survey> SurveySheet(host::Host& host, const Alignment& alignment, TunnelBore bore) {
+Survey SurveySheet(host::Host& host, const Alignment& alignment, TunnelBore bore) {
   // A click dispatched while control is with the host may load another
   // alignment; this run keeps the one it started with.
   Alignment model = alignment;
@@ -222,10 +222,7 @@ std::optional<Survey> SurveySheet(host::Host& host, const Alignment& alignment, 
   Survey survey;
   survey.supports = ReadSupports(sheet);
   const std::vector<Point3> points = ReadMeasuredPoints(host, sheet);
-  if (points.empty()) {
-    host.MsgBox("没有实测点");
-    return std::nullopt;
-  }
+  if (points.empty()) throw Failure("没有实测点");
   survey.design = ReadDesign(sheet);
   survey.results = EvaluateAll(host, model, survey.design, survey.supports, bore, points);
   return survey;
@@ -262,15 +259,17 @@ void WriteResults(host::Host& host, host::Worksheet& sheet, const std::vector<Su
 
 }  // namespace
 
-void TunnelSection(host::Host& host, const Alignment& alignment, TunnelBore bore) {
+Outcome TunnelSection(host::Host& host, const Alignment& alignment, TunnelBore bore) {
   ScreenUpdatingOff screen(host);
+  Outcome outcome = Outcome::Completed();
   try {
-    if (const std::optional<Survey> survey = SurveySheet(host, alignment, bore))
-      WriteResults(host, host.Worksheets(kTunnelSheet), survey->supports, survey->results);
+    const Survey survey = SurveySheet(host, alignment, bore);
+    WriteResults(host, host.Worksheets(kTunnelSheet), survey.supports, survey.results);
   } catch (const Failure& failure) {
-    host.MsgBox(failure.what());
+    outcome = Refuse(host, failure.what());
   }
   screen.Restore();
+  return outcome;
 }
 
 }  // namespace vialtrak::commands

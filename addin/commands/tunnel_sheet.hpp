@@ -79,8 +79,8 @@ struct Survey {
 };
 
 // The whole sheet read and every point evaluated on a copy of `alignment`.
-// No measured point: the message "没有实测点" and nothing. A design that
-// describes no contour, or a cell that is no number: a Failure.
-std::optional<Survey> SurveySheet(host::Host& host, const Alignment& alignment, TunnelBore bore);
+// No measured point, a design that describes no contour, or a cell that is
+// no number: a Failure the command shows as its refusal.
+Survey SurveySheet(host::Host& host, const Alignment& alignment, TunnelBore bore);
 
 }  // namespace vialtrak::commands::tunnel_sheet

@@ -22,14 +22,14 @@ using host::CellValue;
 constexpr int32_t kLastClearedRow = 65536;
 constexpr int32_t kFirstTableRow = 3;
 
-void ShowInvalidDatabase(host::Host& host) { host.MsgBox("遇上非法数据库!", host::MsgButtons::Ok, "不合法的对象"); }
+Outcome RefuseInvalidDatabase(host::Host& host) { return Refuse(host, "遇上非法数据库!", "不合法的对象"); }
 
 bool AnswersYesToUpgrade(host::Host& host) {
   return host.MsgBox("发现早期数据库,是否升级?", host::MsgButtons::YesNo, std::string(kNoticeTitle)) ==
          host::MsgAnswer::Yes;
 }
 
-void ShowTemplateMissing(host::Host& host) { host.MsgBox("该软件模板未打开!", host::MsgButtons::Ok, "发生错误"); }
+Outcome RefuseTemplateMissing(host::Host& host) { return Refuse(host, "该软件模板未打开!", "发生错误"); }
 
 // Screen updating off for the bulk writes, and on again however they end.
 class ScreenUpdatingPaused {
@@ -143,40 +143,33 @@ void FillSheet(host::Host& host, host::Worksheet& sheet, const Project& project,
 
 }  // namespace
 
-void OpenDateBase(host::Host& host, Alignment& alignment) {
+Outcome OpenDateBase(host::Host& host, Alignment& alignment) {
   const std::string path = host.GetOpenFilename(std::string(kFileFilter), "打开数据库文件");
-  if (path == host::kCancelled) return;
+  if (path == host::kCancelled) return Outcome::Cancelled();
 
   Project project;
   try {
     project = ReadProject(binary::DatabaseFile::Open(path));
   } catch (const NewerFormatVersion&) {
-    host.MsgBox("请升级软件到最新版本,打开该数据库需要更新版的软件!", host::MsgButtons::Ok, std::string(kNoticeTitle));
-    return;
+    return Refuse(host, "请升级软件到最新版本,打开该数据库需要更新版的软件!", std::string(kNoticeTitle));
   } catch (const IncompleteHeaderText&) {
-    ShowTemplateMissing(host);
-    return;
+    return RefuseTemplateMissing(host);
   } catch (const std::exception&) {
-    ShowInvalidDatabase(host);
-    return;
+    return RefuseInvalidDatabase(host);
   }
 
   host::Worksheet* sheet = nullptr;
   try {
     sheet = &host.Worksheets(kCurveSheet);
   } catch (const Failure&) {
-    ShowTemplateMissing(host);
-    return;
+    return RefuseTemplateMissing(host);
   }
 
   const std::vector<TableBlock> tables{ElementColumns(project.alignment.Elements),
                                        ProfileColumns(project.alignment.VerticalCurves),
                                        CrossSlopeColumns(project.alignment.CrossSlopes)};
   for (const TableBlock& table : tables) {
-    if (!FitsSheet(table)) {
-      ShowInvalidDatabase(host);
-      return;
-    }
+    if (!FitsSheet(table)) return RefuseInvalidDatabase(host);
   }
 
   alignment = project.alignment;
@@ -184,13 +177,18 @@ void OpenDateBase(host::Host& host, Alignment& alignment) {
   try {
     FillSheet(host, *sheet, project, tables);
   } catch (const std::exception&) {
-    ShowInvalidDatabase(host);
-    return;
+    return RefuseInvalidDatabase(host);
   }
 
   // An early file is offered for rewriting in the current version, to a
   // path the user chooses anew; the model just read is what is written.
-  if (project.version < kFormatVersion && AnswersYesToUpgrade(host)) CloseDateBase(host, alignment);
+  // The file is open whatever the user answers; only a failed rewrite,
+  // shown in its own box, leaves the command unfinished.
+  if (project.version < kFormatVersion && AnswersYesToUpgrade(host)) {
+    Outcome upgrade = CloseDateBase(host, alignment);
+    if (upgrade.Ending() == Outcome::Kind::Failed) return upgrade;
+  }
+  return Outcome::Completed();
 }
 
 }  // namespace vialtrak::database

@@ -32,13 +32,13 @@ void WriteFile(const std::string& path, const RouteNames& names, const Alignment
 
 }  // namespace
 
-void CloseDateBase(host::Host& host, Alignment& alignment) {
+Outcome CloseDateBase(host::Host& host, Alignment& alignment) {
   std::string path;
   try {
     host::Worksheet& sheet = host.Worksheets(kCurveSheet);
     const RouteNames names{sheet.Range("B1").Text(), sheet.Range("B2").Text()};
     path = ChooseTarget(host, names.second);
-    if (path == host::kCancelled) return;
+    if (path == host::kCancelled) return Outcome::Cancelled();
     // All three cells are read before the model changes.
     const double chainBreakStation = ChainBreakStationOf(sheet.Range("B7").Number());
     const double chainBreakLength = sheet.Range("B8").Number();
@@ -48,10 +48,10 @@ void CloseDateBase(host::Host& host, Alignment& alignment) {
     alignment.MedianHalfWidth = medianHalfWidth;
     WriteFile(path, names, alignment);
   } catch (const std::exception&) {
-    host.MsgBox("数据库保存失败!", host::MsgButtons::Ok, std::string(kNoticeTitle));
-    return;
+    return Refuse(host, "数据库保存失败!", std::string(kNoticeTitle));
   }
   host.MsgBox(path + "\r\n数据库保存成功!", host::MsgButtons::Ok, std::string(kNoticeTitle));
+  return Outcome::Completed();
 }
 
 }  // namespace vialtrak::database

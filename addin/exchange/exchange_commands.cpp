@@ -33,11 +33,11 @@ PointFormat FormatOfName(const std::string& path) {
 
 // Runs one menu command; its refusal becomes a message box.
 template <typename Command>
-void Reporting(host::Host& host, const char* what, Command command) {
+Outcome Reporting(host::Host& host, const char* what, Command command) {
   try {
-    command();
+    return command();
   } catch (const std::exception& failure) {
-    host.MsgBox(std::string(what) + "失败: " + failure.what());
+    return Refuse(host, std::string(what) + "失败: " + failure.what());
   }
 }
 
@@ -88,10 +88,10 @@ std::string ImportMessage(const ImportSummary& s) {
 
 // With several alignments in the file, each is offered in turn. The file is
 // read once, for the names and for the import: it may be large.
-void ImportLandXmlByDialog(host::Host& host) {
+Outcome ImportLandXmlByDialog(host::Host& host) {
   const std::string path = host.GetOpenFilename(kLandXmlFilter, "导入 LandXML");
-  if (path == host::kCancelled) return;
-  Reporting(host, "导入 LandXML ", [&] {
+  if (path == host::kCancelled) return Outcome::Cancelled();
+  return Reporting(host, "导入 LandXML ", [&] {
     const LandXmlDocument document(path);
     std::string chosen;
     const std::vector<std::string> names = AlignmentNames(document);
@@ -103,27 +103,30 @@ void ImportLandXmlByDialog(host::Host& host) {
           break;
         }
       }
-      if (chosen.empty()) return;
+      if (chosen.empty()) return Outcome::Cancelled();
     }
     host.MsgBox(ImportMessage(ImportDesign(host.Worksheets(kCurveSheet), document, chosen)));
+    return Outcome::Completed();
   });
 }
 
-void ExportLandXmlByDialog(host::Host& host) {
+Outcome ExportLandXmlByDialog(host::Host& host) {
   const std::string path = host.GetSaveAsFilename("alignment.xml", kLandXmlFilter, "导出 LandXML");
-  if (path == host::kCancelled) return;
-  Reporting(host, "导出 LandXML ", [&] {
+  if (path == host::kCancelled) return Outcome::Cancelled();
+  return Reporting(host, "导出 LandXML ", [&] {
     const std::size_t elements = ExportLandXml(host, path);
     host.MsgBox("已导出 " + std::to_string(elements) + " 个平面线元到 " + path);
+    return Outcome::Completed();
   });
 }
 
-void ExportSetoutPointsByDialog(host::Host& host) {
+Outcome ExportSetoutPointsByDialog(host::Host& host) {
   const std::string path = host.GetSaveAsFilename("points.csv", kPointFilter, "导出放样点");
-  if (path == host::kCancelled) return;
-  Reporting(host, "导出放样点", [&] {
+  if (path == host::kCancelled) return Outcome::Cancelled();
+  return Reporting(host, "导出放样点", [&] {
     const std::size_t points = ExportSetoutPoints(host, path, FormatOfName(path));
     host.MsgBox("已导出 " + std::to_string(points) + " 个放样点到 " + path);
+    return Outcome::Completed();
   });
 }
 

@@ -8,6 +8,7 @@
 
 #include "exchange/setout_points.hpp"
 #include "host/host.hpp"
+#include "host/outcome.hpp"
 
 namespace vialtrak::exchange {
 
@@ -30,9 +31,9 @@ std::size_t ExportSetoutPoints(host::Host& host, const std::string& path, PointF
 std::string ImportMessage(const ImportSummary& summary);
 
 // The menu commands: a file dialog, the command, and a message box for the
-// outcome, success or refusal. A cancelled dialog does nothing.
-void ImportLandXmlByDialog(host::Host& host);
-void ExportLandXmlByDialog(host::Host& host);
-void ExportSetoutPointsByDialog(host::Host& host);
+// outcome, success or refusal. A cancelled dialog does nothing more.
+Outcome ImportLandXmlByDialog(host::Host& host);
+Outcome ExportLandXmlByDialog(host::Host& host);
+Outcome ExportSetoutPointsByDialog(host::Host& host);
 
 }  // namespace vialtrak::exchange

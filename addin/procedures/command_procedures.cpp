@@ -1,5 +1,8 @@
 // The add-in's own procedures behind the rows of the command table, and the
 // click entry that dispatches to them.
+#include <optional>
+#include <utility>
+
 #include "commands/commands.hpp"
 #include "database/project_commands.hpp"
 #include "exchange/exchange_commands.hpp"
@@ -14,32 +17,42 @@ int32_t LoadFromSheet(Addin& addin, std::string* why) {
   return commands::LoadAlignment(addin.host, addin.alignment, why);
 }
 
-void RunAutoCalcZh(Addin& addin) { commands::AutoCalcZh(addin.host, addin.alignment, addin.routeLists, addin.Dxf()); }
-void RunAutoDrawPlan(Addin& addin) { commands::AutoDrawPlan(addin.host, addin.routeLists, addin.Dxf()); }
-void RunComputeBatchPoints(Addin& addin) {
-  commands::ComputeBatchPoints(addin.host, addin.alignment, addin.batchPoints);
+Outcome RunAutoCalcZh(Addin& addin) {
+  return commands::AutoCalcZh(addin.host, addin.alignment, addin.routeLists, addin.Dxf());
 }
-void RunWriteBatchPoints(Addin& addin) { commands::WriteBatchPoints(addin.host, addin.batchPoints); }
-void RunStructureSetout(Addin& addin) { commands::StructureSetout(addin.host, addin.alignment); }
-void RunOpenDateBase(Addin& addin) { database::OpenDateBase(addin.host, addin.alignment); }
-void RunCloseDateBase(Addin& addin) { database::CloseDateBase(addin.host, addin.alignment); }
-void RunBatchInverse(Addin& addin) { commands::BatchInverse(addin.host, addin.alignment); }
-// The point the single-point command returns is on its sheet already.
-void RunCalcOnePoint(Addin& addin) { static_cast<void>(commands::CalcOnePoint(addin.host, addin.alignment)); }
-void RunTunnelLeft(Addin& addin) { commands::TunnelSection(addin.host, addin.alignment, commands::TunnelBore::Left); }
-void RunTunnelArch(Addin& addin) {
-  commands::TunnelSection(addin.host, addin.alignment, commands::TunnelBore::TwinArch);
+Outcome RunAutoDrawPlan(Addin& addin) { return commands::AutoDrawPlan(addin.host, addin.routeLists, addin.Dxf()); }
+Outcome RunComputeBatchPoints(Addin& addin) {
+  return commands::ComputeBatchPoints(addin.host, addin.alignment, addin.batchPoints);
 }
-void RunTunnelRight(Addin& addin) {
-  commands::TunnelSection(addin.host, addin.alignment, commands::TunnelBore::Right);
+Outcome RunWriteBatchPoints(Addin& addin) { return commands::WriteBatchPoints(addin.host, addin.batchPoints); }
+Outcome RunStructureSetout(Addin& addin) { return commands::StructureSetout(addin.host, addin.alignment); }
+Outcome RunOpenDateBase(Addin& addin) { return database::OpenDateBase(addin.host, addin.alignment); }
+Outcome RunCloseDateBase(Addin& addin) { return database::CloseDateBase(addin.host, addin.alignment); }
+Outcome RunBatchInverse(Addin& addin) { return commands::BatchInverse(addin.host, addin.alignment); }
+// The point the single-point command returns is on its sheet already; its
+// failures leave it as exceptions.
+Outcome RunCalcOnePoint(Addin& addin) {
+  static_cast<void>(commands::CalcOnePoint(addin.host, addin.alignment));
+  return Outcome::Completed();
 }
-void RunClearSheet(Addin& addin) { utility::ClearSheet(addin.host); }
-void RunAboutMe(Addin& addin) { utility::AboutMe(addin.host); }
-void RunStartNotepad(Addin& addin) { utility::StartNotepad(addin.host); }
-void RunStartCALC(Addin& addin) { utility::StartCALC(addin.host); }
-void RunGuideLine(Addin& addin) { commands::GuideLine(addin.host); }
-void RunPATB(Addin& addin) { commands::PATB(addin.host); }
-void RunDrawConnectPoint(Addin& addin) { commands::DrawConnectPoint(addin.host, addin.Dxf()); }
+Outcome RunTunnelLeft(Addin& addin) {
+  return commands::TunnelSection(addin.host, addin.alignment, commands::TunnelBore::Left);
+}
+Outcome RunTunnelArch(Addin& addin) {
+  return commands::TunnelSection(addin.host, addin.alignment, commands::TunnelBore::TwinArch);
+}
+Outcome RunTunnelRight(Addin& addin) {
+  return commands::TunnelSection(addin.host, addin.alignment, commands::TunnelBore::Right);
+}
+// The utility commands have no refusal of their own.
+template <void (*Utility)(host::Host&)>
+Outcome RunUtility(Addin& addin) {
+  Utility(addin.host);
+  return Outcome::Completed();
+}
+Outcome RunGuideLine(Addin& addin) { return commands::GuideLine(addin.host); }
+Outcome RunPATB(Addin& addin) { return commands::PATB(addin.host); }
+Outcome RunDrawConnectPoint(Addin& addin) { return commands::DrawConnectPoint(addin.host, addin.Dxf()); }
 
 // The row of a tag that must be in the table; a misspelt tag stops the build.
 consteval std::size_t Row(std::string_view tag) {
@@ -60,10 +73,10 @@ CommandProcedures MakeAddinProcedures() {
   steps[Row("CloseDateBase")] = {RunCloseDateBase};
   steps[Row("FClalpoints")] = {RunBatchInverse};
   steps[Row("CalcOnePoint")] = {RunCalcOnePoint};
-  steps[Row("ClearSheet")] = {RunClearSheet};
-  steps[Row("AboutMe")] = {RunAboutMe};
-  steps[Row("StartNotepad")] = {RunStartNotepad};
-  steps[Row("StartCALC")] = {RunStartCALC};
+  steps[Row("ClearSheet")] = {RunUtility<utility::ClearSheet>};
+  steps[Row("AboutMe")] = {RunUtility<utility::AboutMe>};
+  steps[Row("StartNotepad")] = {RunUtility<utility::StartNotepad>};
+  steps[Row("StartCALC")] = {RunUtility<utility::StartCALC>};
   steps[Row("GuideLine")] = {RunGuideLine};
   steps[Row("PATB")] = {RunPATB};
   steps[Row("DrawConnectPoint")] = {RunDrawConnectPoint};
@@ -84,26 +97,20 @@ namespace {
 
 // The menu's commands choose their files and report in message boxes; they
 // load what they need themselves and hold no status bar.
-bool RunMenuCommand(Addin& addin, const std::string& tag) {
-  if (tag == "ImportLandXml")
-    exchange::ImportLandXmlByDialog(addin.host);
-  else if (tag == "ExportLandXml")
-    exchange::ExportLandXmlByDialog(addin.host);
-  else if (tag == "ExportSetoutPoints")
-    exchange::ExportSetoutPointsByDialog(addin.host);
-  else
-    return false;
-  return true;
+std::optional<Outcome> RunMenuCommand(Addin& addin, const std::string& tag) {
+  if (tag == "ImportLandXml") return exchange::ImportLandXmlByDialog(addin.host);
+  if (tag == "ExportLandXml") return exchange::ExportLandXmlByDialog(addin.host);
+  if (tag == "ExportSetoutPoints") return exchange::ExportSetoutPointsByDialog(addin.host);
+  return std::nullopt;
 }
 
 }  // namespace
 
-void Button_Click(Addin& addin, const std::string& tag) {
+Outcome Button_Click(Addin& addin, const std::string& tag) {
   if (IsMenuTag(tag)) {
-    addin.lastLoadFailure.clear();
-    if (RunMenuCommand(addin, tag)) return;
+    if (std::optional<Outcome> outcome = RunMenuCommand(addin, tag)) return *std::move(outcome);
   }
-  Dispatch(addin, tag, AddinProcedures());
+  return Dispatch(addin, tag, AddinProcedures());
 }
 
 }  // namespace vialtrak

@@ -7,6 +7,7 @@
 #include "drawing/fdxf.hpp"
 #include "engine/alignment.hpp"
 #include "host/host.hpp"
+#include "host/outcome.hpp"
 
 namespace vialtrak {
 
@@ -17,9 +18,6 @@ struct Addin {
   commands::RouteLists routeLists;
   commands::BatchPointTable batchPoints;
   std::unique_ptr<drawing::Fdxf> dxf;  // created by the first drawing command
-  // Why the load of the last click failed; empty when it loaded or did not
-  // load. The click has shown it in a message box; a host may report it too.
-  std::string lastLoadFailure;
 
   drawing::Fdxf& Dxf() {
     if (!dxf) dxf = std::make_unique<drawing::Fdxf>();
@@ -28,9 +26,10 @@ struct Addin {
 };
 
 // Runs the command that `tag` names, with its status texts, the two-second
-// hold and the hand-back of the status bar. A failure that escapes the
-// command is shown, the status bar handed back, and the failure rethrown to
-// the host.
-void Button_Click(Addin& addin, const std::string& tag);
+// hold and the hand-back of the status bar, and tells how it ended (a failed
+// load, a refusal, a cancelled dialog: not completed). A failure that
+// escapes the command is shown, the status bar handed back, and the failure
+// rethrown to the host.
+Outcome Button_Click(Addin& addin, const std::string& tag);
 
 }  // namespace vialtrak

@@ -31,6 +31,10 @@ inline constexpr std::string_view kReloadSucceeded = "采集数据成功";
 inline constexpr std::string_view kReloadFailed = "采集数据失败";
 // Begins the message box of a failed load; the reason follows.
 inline constexpr std::string_view kLoadFailedPrefix = "曲线要素表的数据无法载入: ";
+// The last status text of a command stopped at a dialog.
+inline constexpr std::string_view kCancelledText = "已取消";
+// The last status text of a command that failed without saying why.
+inline constexpr std::string_view kUnfinishedText = "命令未完成";
 // The message box of a failure that says nothing about itself.
 inline constexpr std::string_view kUnknownFailureText = "命令因未知错误而中止";
 

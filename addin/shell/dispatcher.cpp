@@ -1,6 +1,7 @@
 #include "shell/dispatcher.hpp"
 
 #include <exception>
+#include <utility>
 
 namespace vialtrak {
 namespace {
@@ -15,20 +16,14 @@ std::string FinalText(const CommandEntry& entry, int32_t t0, int32_t t1) {
   return text;
 }
 
-void RunStep(CommandStep step, Addin& addin) {
-  if (step) step(addin);
-}
+Outcome RunStep(CommandStep step, Addin& addin) { return step ? step(addin) : Outcome::Completed(); }
 
-// Loads the alignment; on failure keeps the reason for the host.
-bool LoadForCommand(Addin& addin, const CommandProcedures& procedures) {
+// Loads the alignment; on failure the reason the user reads.
+bool LoadForCommand(Addin& addin, const CommandProcedures& procedures, std::string& failure) {
   std::string why;
   if (procedures.load && procedures.load(addin, &why) == 0) return true;
-  addin.lastLoadFailure = why.empty() ? "无法从工作表\"曲线要素表\"载入线路数据" : why;
+  failure = std::string(kLoadFailedPrefix) + (why.empty() ? "无法从工作表\"曲线要素表\"载入线路数据" : why);
   return false;
-}
-
-std::string LoadFailureText(const Addin& addin) {
-  return std::string(kLoadFailedPrefix) + addin.lastLoadFailure;
 }
 
 // What the user reads about a failure that ends a click.
@@ -57,50 +52,66 @@ void ReportEndedClick(host::Host& host, const std::exception_ptr& failure) noexc
 }
 
 // Everything of one known row up to the hold.
-void RunRow(Addin& addin, const CommandEntry& entry, const CommandSteps& steps,
-            const CommandProcedures& procedures) {
+Outcome RunRow(Addin& addin, const CommandEntry& entry, const CommandSteps& steps,
+               const CommandProcedures& procedures) {
   host::Host& host = addin.host;
   const bool timed = entry.kind == CommandKind::Timed;
   int32_t t0 = 0;
   if (timed && entry.startsBeforeLoad) t0 = host.TickCount();
 
   if (entry.loadsAlignment) {
-    const bool loaded = LoadForCommand(addin, procedures);
+    std::string failure;
+    const bool loaded = LoadForCommand(addin, procedures, failure);
     if (entry.kind == CommandKind::LoadOnly) {
-      host.MsgBox(loaded ? std::string(kReloadSucceeded)
-                         : std::string(kReloadFailed) + "\r\n" + LoadFailureText(addin));
-      return;
+      host.MsgBox(loaded ? std::string(kReloadSucceeded) : std::string(kReloadFailed) + "\r\n" + failure);
+      return loaded ? Outcome::Completed() : Outcome::Failed(failure);
     }
     if (!loaded) {
       // The status text stays up while the box is open and through the hold.
       if (!entry.loadFailedText.empty()) host.SetStatusBar(std::string(entry.loadFailedText));
-      host.MsgBox(LoadFailureText(addin));
-      return;
+      host.MsgBox(failure);
+      return Outcome::Failed(failure);
     }
   }
 
   switch (entry.kind) {
     case CommandKind::Nothing:
     case CommandKind::LoadOnly:
-      return;
+      return Outcome::Completed();
     case CommandKind::Untimed:
-      RunStep(steps.first, addin);
-      return;
+      return RunStep(steps.first, addin);
     case CommandKind::Timed:
       break;
   }
   if (!entry.startsBeforeLoad) t0 = host.TickCount();
   host.SetStatusBar(std::string(entry.beforeText));
-  RunStep(steps.first, addin);
+  Outcome outcome = RunStep(steps.first, addin);
   if (steps.second) {
     host.SetStatusBar(std::string(entry.betweenText));
-    steps.second(addin);
+    Outcome second = steps.second(addin);
+    if (outcome.IsCompleted()) outcome = std::move(second);
   }
   const int32_t t1 = host.TickCount();
-  host.SetStatusBar(FinalText(entry, t0, t1));
+  host.SetStatusBar(outcome.IsCompleted() ? FinalText(entry, t0, t1) : UnfinishedText(outcome));
+  return outcome;
 }
 
 }  // namespace
+
+// The status bar holds one line: the reason's line breaks become blanks.
+std::string UnfinishedText(const Outcome& outcome) {
+  if (outcome.Ending() == Outcome::Kind::Cancelled) return std::string(kCancelledText);
+  if (outcome.Reason().empty()) return std::string(kUnfinishedText);
+  std::string text;
+  for (const char c : outcome.Reason()) {
+    if (c != '\r' && c != '\n')
+      text += c;
+    else if (!text.empty() && text.back() != ' ')
+      text += ' ';
+  }
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text.empty() ? std::string(kUnfinishedText) : text;
+}
 
 void HoldStatusBar(host::Host& host) {
   const int32_t h0 = host.TickCount();
@@ -115,17 +126,18 @@ void HoldStatusBar(host::Host& host) {
 // the hold: its description is shown in a message box, the status bar is
 // handed back, so that no text of the unfinished command stays up, and the
 // failure goes on to the host, which has nothing more to show.
-void Dispatch(Addin& addin, const std::string& tag, const CommandProcedures& procedures) {
-  addin.lastLoadFailure.clear();
+Outcome Dispatch(Addin& addin, const std::string& tag, const CommandProcedures& procedures) {
   try {
+    Outcome outcome = Outcome::Completed();
     const std::size_t row = CommandRowOf(tag);
     if (row < kCommandTable.size()) {
-      RunRow(addin, kCommandTable[row], procedures.steps[row], procedures);
+      outcome = RunRow(addin, kCommandTable[row], procedures.steps[row], procedures);
     } else {
       addin.host.ResetStatusBar();
     }
     HoldStatusBar(addin.host);
     addin.host.ResetStatusBar();
+    return outcome;
   } catch (...) {
     ReportEndedClick(addin.host, std::current_exception());
     throw;

@@ -200,14 +200,17 @@ class ClickTest(unittest.TestCase):
         _, lines = self.click("AutoDrawPlan")
         self.assertIn("save: *.dxf | 保存为CAD图形", lines)
         self.assertEqual([l for l in lines if l.startswith("msgbox[")], [])
-        self.assertTimedCommand([l for l in lines if not l.startswith("save: ")],
-                                ["[1/2]计算数据和处理数据绘图过程,需要花费0到2分钟时间,请等待......"],
-                                "[2/2]绘图完成,用时(")
+        # The status bar says the command was cancelled, never that it finished.
+        self.assertEqual([l for l in lines if l.startswith("status: ")],
+                         ["status: [1/2]计算数据和处理数据绘图过程,需要花费0到2分钟时间,请等待......",
+                          "status: 已取消", "status: False"])
         _, lines = self.click("OpenDateBase")
         self.assertIn("open: 打开数据库文件", lines)
         self.assertEqual(self.book.value(CURVE, "B3"), X0, "a cancelled open changes nothing")
+        self.assertEqual([l for l in lines if l.startswith("status: ")][-2:], ["status: 已取消", "status: False"])
         _, lines = self.click("CloseDateBase")
         self.assertTrue(any(l.startswith("save: ") and l.endswith(" | 保存数据库文件") for l in lines), lines)
+        self.assertEqual([l for l in lines if l.startswith("status: ")][-2:], ["status: 已取消", "status: False"])
 
     def test_07_reload_about_and_buttons_without_a_command(self):
         _, lines = self.click("ReloadData")

@@ -166,6 +166,25 @@ TEST_F(VialtrakTest, AFailingCommandStopsTheRunAndSaysWhy) {
   EXPECT_EQ(Show("曲线要素表", "B13"), "old\n");
 }
 
+// A refusal in a box is a failed command: exit 1, the reason on stderr, the
+// later tags skipped, so nothing is drawn from the previous run's numbers.
+TEST_F(VialtrakTest, ARefusedCommandStopsTheRun) {
+  MakeDemoWorkbook();
+  ASSERT_EQ(Run({"fill", workbook, VIALTRAK_TEST_DATA "/demo/traverse.tsv"}).status, 0);
+  ASSERT_EQ(Run({"set", workbook, "导线计算", "B6=184.7015"}).status, 0);
+  const std::string drawing = (dir / "ex.dxf").string();
+  const RunResult run = Run({"run", workbook, "GuideLine", "PATB", "DrawConnectPoint", "--file", drawing});
+  EXPECT_EQ(run.status, 1);
+  const std::string refusal = "导线计算!B6 的观测左角 184.7015 不是度.分秒: 分和秒都应小于60";
+  EXPECT_TRUE(Contains(run.out, "消息框[澄垣线控(砾川弧衡)]: " + refusal + "\n状态栏: " + refusal + "\n状态栏: (交还)\n"))
+      << run.out;
+  EXPECT_FALSE(Contains(run.out, "计算完成")) << run.out;
+  EXPECT_FALSE(Contains(run.out, "点击: PATB")) << run.out;
+  EXPECT_TRUE(Contains(run.err, "vialtrak: GuideLine 没有完成: " + refusal + "\n")) << run.err;
+  EXPECT_TRUE(Contains(run.err, "以下标签没有运行: PATB DrawConnectPoint")) << run.err;
+  EXPECT_FALSE(fs::exists(drawing));
+}
+
 TEST_F(VialtrakTest, AFailedLoadIsReportedWithItsReason) {
   ASSERT_EQ(Run({"new", workbook}).status, 0);  // no profile: the sheet cannot load
   const RunResult calc = Run({"run", workbook, "CalcPoints"});
@@ -174,7 +193,7 @@ TEST_F(VialtrakTest, AFailedLoadIsReportedWithItsReason) {
             "点击: CalcPoints\n状态栏: 请检查数据库正确性\n"
             "消息框[澄垣线控(砾川弧衡)]: 曲线要素表的数据无法载入: 纵断面数据不足三行（I3 起），无法计算竖曲线\n"
             "状态栏: (交还)\n工作簿没有改变, 未保存\n");
-  EXPECT_TRUE(Contains(calc.err, "vialtrak: CalcPoints 没有运行, 曲线要素表的数据无法载入: ")) << calc.err;
+  EXPECT_TRUE(Contains(calc.err, "vialtrak: CalcPoints 没有完成: 曲线要素表的数据无法载入: ")) << calc.err;
 
   const RunResult reload = Run({"run", workbook, "ReloadData"});
   EXPECT_EQ(reload.status, 1);
@@ -182,12 +201,16 @@ TEST_F(VialtrakTest, AFailedLoadIsReportedWithItsReason) {
       << reload.out;
 }
 
+// A cancelled dialog ends the command unfinished: "已取消" on the status
+// bar, exit status 1, the reason on stderr and the later tags not run.
 TEST_F(VialtrakTest, FileDialogsTakeTheFileOptionsAndOtherwiseCancel) {
   ASSERT_EQ(Run({"new", workbook}).status, 0);
-  const RunResult cancelled = Run({"run", workbook, "AutoDrawPlan"});
-  EXPECT_EQ(cancelled.status, 0) << cancelled.err;
-  EXPECT_TRUE(Contains(cancelled.out, "另存为[保存为CAD图形]: (取消)\n")) << cancelled.out;
-  EXPECT_TRUE(Contains(cancelled.out, "状态栏: [2/2]绘图完成,用时("));
+  const RunResult cancelled = Run({"run", workbook, "AutoDrawPlan", "AboutMe"});
+  EXPECT_EQ(cancelled.status, 1) << cancelled.err;
+  EXPECT_TRUE(Contains(cancelled.out, "另存为[保存为CAD图形]: (取消)\n状态栏: 已取消\n状态栏: (交还)\n")) << cancelled.out;
+  EXPECT_FALSE(Contains(cancelled.out, "绘图完成")) << cancelled.out;
+  EXPECT_FALSE(Contains(cancelled.out, "About")) << cancelled.out;
+  EXPECT_TRUE(Contains(cancelled.err, "vialtrak: AutoDrawPlan 已取消\n")) << cancelled.err;
 
   const std::string plan = (dir / "plan.dxf").string();
   const RunResult drawn = Run({"run", workbook, "AutoDrawPlan", "--file", plan});

@@ -272,19 +272,23 @@ def test_points():
 
 def test_menu_commands():
     """The menu "Vialtrak" through `vialtrak run`: the same commands behind a
-    file dialog, every outcome in a message box, a cancelled dialog does nothing."""
+    file dialog, every outcome in a message box, a cancelled dialog does nothing;
+    a refusal or a cancelled dialog exits with 1 and says so on stderr."""
     folder = os.path.join(SCRATCH, "fixtures")
     book = new_book("menu.xlsx")
     run("fill", book, DEMO_TSV)
     before = open(book, "rb").read()
-    code, out, _ = run("run", book, "ImportLandXml")
-    expect(code == 0 and "(取消)" in out and "消息框" not in out, "a cancelled import: %s" % out)
-    code, out, _ = run("run", book, "ImportLandXml", "--file", os.path.join(SCRATCH, "refused_kink.xml"))
+    code, out, err = run("run", book, "ImportLandXml")
+    expect(code == 1 and "(取消)" in out and "消息框" not in out and "ImportLandXml 已取消" in err,
+           "a cancelled import: %s %s" % (out, err))
+    code, out, err = run("run", book, "ImportLandXml", "--file", os.path.join(SCRATCH, "refused_kink.xml"))
     expect("消息框[澄垣线控(砾川弧衡)]: 导入 LandXML 失败: 第 5 个平面线元 Line 的起点方向" in out, "a refusal: %s" % out)
+    expect(code == 1 and "ImportLandXml 没有完成: 导入 LandXML 失败: 第 5 个平面线元" in err, "refusal exit: %s" % err)
     expect(open(book, "rb").read() == before, "a refused import changes nothing")
     # Several alignments: each is offered in turn; all declined, nothing happens.
     code, out, _ = run("run", book, "ImportLandXml", "--file", os.path.join(folder, "two_alignments.xml"))
-    expect(out.count("[回答: 否]") == 2 and open(book, "rb").read() == before, "both declined: %s" % out)
+    expect(code == 1 and out.count("[回答: 否]") == 2 and open(book, "rb").read() == before,
+           "both declined: %s" % out)
     code, out, _ = run("run", book, "ImportLandXml", "--file", os.path.join(folder, "two_alignments.xml"), "--yes")
     expect("已导入线形 \"右转曲线\"" in out, "the first accepted: %s" % out)
     compare_sheet(sheet_of(book), landxml_fixtures.RIGHT.expected_sheet(

@@ -39,11 +39,11 @@ class AddinProceduresTest : public ::testing::Test {
 };
 
 TEST_F(AddinProceduresTest, EachTagRunsItsOwnCommand) {
-  Button_Click(addin, "CalcOnePoint");
+  EXPECT_TRUE(Button_Click(addin, "CalcOnePoint").IsCompleted());
   EXPECT_NEAR(host.At("曲线要素表", "B13").number, 1050, 1e-9);
   EXPECT_NEAR(host.At("曲线要素表", "B15").number, 2005, 1e-9);
 
-  Button_Click(addin, "CalcPoints");
+  EXPECT_TRUE(Button_Click(addin, "CalcPoints").IsCompleted());
   EXPECT_NEAR(host.At("批量XYZ计算", "E4").number, 2005, 1e-9);
   EXPECT_NEAR(host.At("批量XYZ计算", "F4").number, 99.9, 1e-9);
 
@@ -54,17 +54,25 @@ TEST_F(AddinProceduresTest, EachTagRunsItsOwnCommand) {
   Button_Click(addin, "Clacobject");
   EXPECT_NEAR(host.At("结构物计算", "E7").number, 1100, 1e-9);
 
+  // Every dialog cancelled: each command says so instead of its final text.
   host.events.clear();
-  Button_Click(addin, "AutoDrawPlan");
-  Button_Click(addin, "OpenDateBase");
-  Button_Click(addin, "CloseDateBase");
+  for (const char* tag : {"AutoDrawPlan", "OpenDateBase", "CloseDateBase", "DrawConnectPoint", "ImportLandXml",
+                          "ExportLandXml", "ExportSetoutPoints"}) {
+    SCOPED_TRACE(tag);
+    EXPECT_EQ(Button_Click(addin, tag).Ending(), Outcome::Kind::Cancelled);
+  }
   EXPECT_TRUE(Has(host.events, "save: *.dxf | 保存为CAD图形"));
   EXPECT_TRUE(Has(host.events, "open: 打开数据库文件"));
   EXPECT_TRUE(Has(host.events, "save: 示范.sh | 保存数据库文件"));
+  EXPECT_EQ(host.EventsStartingWith("status: [2/2]"), std::vector<std::string>{});
+  EXPECT_EQ(host.EventsStartingWith("status: 已取消").size(), 4u);
 
-  // An empty station interval: the route command's own message.
-  Button_Click(addin, "AutoCalcZh");
+  // An empty station interval: the route command's own message, which the
+  // status bar repeats.
+  const Outcome refused = Button_Click(addin, "AutoCalcZh");
   EXPECT_TRUE(Has(host.events, "msgbox[澄垣线控(砾川弧衡)]: 桩号间距不能为零,不然会出大问题!!!"));
+  EXPECT_TRUE(Has(host.events, "status: 桩号间距不能为零,不然会出大问题!!!"));
+  EXPECT_EQ(refused.Reason(), "桩号间距不能为零,不然会出大问题!!!");
 
   host.events.clear();
   Button_Click(addin, "ClearSheet");
@@ -81,11 +89,12 @@ TEST_F(AddinProceduresTest, EachTagRunsItsOwnCommand) {
   EXPECT_TRUE(Has(host.events, "activate: 0"));
 }
 
-TEST_F(AddinProceduresTest, AFailedLoadKeepsItsReasonForTheHost) {
+TEST_F(AddinProceduresTest, AFailedLoadTellsTheHostWhy) {
   host.Put("曲线要素表", "J4", "abc");
-  Button_Click(addin, "CalcOnePoint");
+  const Outcome outcome = Button_Click(addin, "CalcOnePoint");
   EXPECT_EQ(host.At("曲线要素表", "B13"), host::CellValue::Empty());
-  EXPECT_NE(addin.lastLoadFailure.find("J4"), std::string::npos) << addin.lastLoadFailure;
+  EXPECT_EQ(outcome.Ending(), Outcome::Kind::Failed);
+  EXPECT_NE(outcome.Reason().find("J4"), std::string::npos) << outcome.Reason();
 }
 
 }  // namespace

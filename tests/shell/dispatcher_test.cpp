@@ -41,6 +41,9 @@ struct Script {
   int32_t commandMilliseconds = 0;  // how long each command step takes
   std::string failingStep;          // the step that throws, by its event name
   bool failsWithoutDescription = false;  // it throws something other than a Failure
+  std::string cancelledStep;        // the step whose dialog the user cancels
+  std::string refusingStep;         // the step that refuses with `refusal`
+  std::string refusal;
 };
 Script script;
 
@@ -51,21 +54,23 @@ int32_t FakeLoad(Addin& addin, std::string* why) {
   return script.loadResult;
 }
 
-void RunStepNamed(Addin& addin, const std::string& name) {
+Outcome RunStepNamed(Addin& addin, const std::string& name) {
   HostOf(addin).events.push_back("run: " + name);
   HostOf(addin).Advance(script.commandMilliseconds);
-  if (name != script.failingStep) return;
+  if (name == script.cancelledStep) return Outcome::Cancelled();
+  if (name == script.refusingStep) return Outcome::Failed(script.refusal);
+  if (name != script.failingStep) return Outcome::Completed();
   if (script.failsWithoutDescription) throw 6;
   throw Failure("溢出");
 }
 
 template <std::size_t Row>
-void FirstStep(Addin& addin) {
-  RunStepNamed(addin, std::string(kCommandTable[Row].tag));
+Outcome FirstStep(Addin& addin) {
+  return RunStepNamed(addin, std::string(kCommandTable[Row].tag));
 }
 template <std::size_t Row>
-void SecondStep(Addin& addin) {
-  RunStepNamed(addin, std::string(kCommandTable[Row].tag) + " 2");
+Outcome SecondStep(Addin& addin) {
+  return RunStepNamed(addin, std::string(kCommandTable[Row].tag) + " 2");
 }
 
 template <std::size_t... Rows>
@@ -86,11 +91,14 @@ class DispatcherTest : public ::testing::Test {
  protected:
   void SetUp() override { script = Script{}; }
   std::vector<std::string> Click(const std::string& tag) {
-    Dispatch(addin, tag, FakeProcedures());
+    outcome = Dispatch(addin, tag, FakeProcedures());
     return host.events;
   }
+  Outcome::Kind Ending() const { return outcome.Ending(); }
+  const std::string& Reason() const { return outcome.Reason(); }
   ClickHost host;
   Addin addin{host};
+  Outcome outcome = Outcome::Failed("no click yet");
 };
 
 using Events = std::vector<std::string>;
@@ -157,8 +165,63 @@ TEST_F(DispatcherTest, TimedCommandsShowTheirTextsThenHoldThenHandBack) {
     expected.push_back("hold");
     expected.push_back("status: False");
     EXPECT_EQ(Click(c.tag), expected);
-    EXPECT_TRUE(addin.lastLoadFailure.empty());
+    EXPECT_EQ(Ending(), Outcome::Kind::Completed);
   }
+}
+
+// A command stopped at a dialog or refused never shows its final text: the
+// status reads "已取消", or the reason on one line ("命令未完成" when it gave
+// none), through the hold as ever.
+TEST_F(DispatcherTest, UnfinishedCommandsShowWhyInsteadOfTheirFinalText) {
+  for (const TimedCase& c : kTimedCases) {
+    for (const bool cancelled : {true, false}) {
+      SCOPED_TRACE(std::string(c.tag) + (cancelled ? " cancelled" : " refused"));
+      host.events.clear();
+      host.doEvents = 0;
+      script = Script{};
+      (cancelled ? script.cancelledStep : script.refusingStep) = c.tag;
+      script.refusal = "桩号间距不能为零";
+      Events expected;
+      if (c.loads) expected.push_back("load");
+      expected.insert(expected.end(), c.texts.begin(), c.texts.end() - 1);
+      expected.push_back(cancelled ? "status: 已取消" : "status: 桩号间距不能为零");
+      expected.push_back("hold");
+      expected.push_back("status: False");
+      EXPECT_EQ(Click(c.tag), expected);
+      EXPECT_EQ(Ending(), cancelled ? Outcome::Kind::Cancelled : Outcome::Kind::Failed);
+    }
+  }
+
+  const struct {
+    std::string refusal;
+    std::string status;
+  } texts[] = {{"", "命令未完成"},
+               {"导线超限:\r\n角度闭合差 40″\r\n", "导线超限: 角度闭合差 40″"},
+               {"\r\n", "命令未完成"}};
+  for (const auto& t : texts) {
+    host.events.clear();
+    script.refusingStep = "PATB";
+    script.refusal = t.refusal;
+    EXPECT_EQ(Click("PATB").at(2), "status: " + t.status);
+    EXPECT_EQ(Reason(), t.refusal);
+  }
+}
+
+// The output step writes what the computation left, even after a refusal,
+// and the refusal is what the click reports.
+TEST_F(DispatcherTest, ASecondStepRunsAfterARefusedFirstAndTheFirstRefusalCounts) {
+  script.refusingStep = "CalcPoints";
+  script.refusal = "第7行桩号不是数字";
+  const Events events = Click("CalcPoints");
+  EXPECT_EQ(events.at(4), "run: CalcPoints 2");
+  EXPECT_EQ(events.at(5), "status: 第7行桩号不是数字");
+  EXPECT_EQ(Reason(), "第7行桩号不是数字");
+
+  host.events.clear();
+  script.refusingStep = "CalcPoints 2";
+  script.refusal = "写入失败";
+  EXPECT_EQ(Click("CalcPoints").at(5), "status: 写入失败");
+  EXPECT_EQ(Ending(), Outcome::Kind::Failed);
 }
 
 TEST_F(DispatcherTest, OnlyCalcPointsCountsTheLoadInItsTime) {
@@ -215,7 +278,8 @@ TEST_F(DispatcherTest, AFailedLoadSkipsTheCommandAndShowsTheReason) {
   script.loadResult = -1;
   const std::string box = "msgbox[澄垣线控(砾川弧衡)]: 曲线要素表的数据无法载入: 第3行的线元长度不是数字";
   EXPECT_EQ(Click("CalcPoints"), (Events{"load", "status: 请检查数据库正确性", box, "hold", "status: False"}));
-  EXPECT_EQ(addin.lastLoadFailure, "第3行的线元长度不是数字");
+  EXPECT_EQ(Ending(), Outcome::Kind::Failed);
+  EXPECT_EQ(Reason(), "曲线要素表的数据无法载入: 第3行的线元长度不是数字");
   for (const char* tag : {"TunnelLeft", "TunnelArch", "TunnelRight"}) {
     SCOPED_TRACE(tag);
     host.events.clear();
@@ -227,9 +291,8 @@ TEST_F(DispatcherTest, AFailedLoadSkipsTheCommandAndShowsTheReason) {
     SCOPED_TRACE(tag);
     host.events.clear();
     host.doEvents = 0;
-    addin.lastLoadFailure.clear();
     EXPECT_EQ(Click(tag), (Events{"load", box, "hold", "status: False"}));
-    EXPECT_FALSE(addin.lastLoadFailure.empty());
+    EXPECT_EQ(Ending(), Outcome::Kind::Failed);
   }
 }
 
@@ -240,7 +303,7 @@ TEST_F(DispatcherTest, CommandsThatDoNotLoadRunWhenTheSheetWouldNotLoad) {
     host.events.clear();
     const Events events = Click(tag);
     EXPECT_EQ(events[1], std::string("run: ") + tag);
-    EXPECT_TRUE(addin.lastLoadFailure.empty());
+    EXPECT_EQ(Ending(), Outcome::Kind::Completed);
   }
 }
 
@@ -252,15 +315,7 @@ TEST_F(DispatcherTest, ReloadDataAnswersWithABoxBeforeTheHold) {
   EXPECT_EQ(Click("ReloadData"),
             (Events{"load", "msgbox[澄垣线控(砾川弧衡)]: 采集数据失败\r\n曲线要素表的数据无法载入: 第3行的线元长度不是数字",
                     "hold", "status: False"}));
-  EXPECT_EQ(addin.lastLoadFailure, "第3行的线元长度不是数字");
-}
-
-TEST_F(DispatcherTest, ALaterClickForgetsAnEarlierLoadFailure) {
-  script.loadResult = -1;
-  Click("CalcOnePoint");
-  script.loadResult = 0;
-  Click("CalcOnePoint");
-  EXPECT_TRUE(addin.lastLoadFailure.empty());
+  EXPECT_EQ(Ending(), Outcome::Kind::Failed);
 }
 
 TEST_F(DispatcherTest, UntimedCommandsRunWithoutStatusTexts) {
@@ -270,6 +325,12 @@ TEST_F(DispatcherTest, UntimedCommandsRunWithoutStatusTexts) {
     host.doEvents = 0;
     EXPECT_EQ(Click(tag), (Events{std::string("run: ") + tag, "hold", "status: False"}));
   }
+  // Untimed, a refusal shows no status text, but the click has not completed.
+  host.events.clear();
+  host.doEvents = 0;
+  script.refusingStep = "ClearSheet";
+  EXPECT_EQ(Click("ClearSheet"), (Events{"run: ClearSheet", "hold", "status: False"}));
+  EXPECT_EQ(Ending(), Outcome::Kind::Failed);
 }
 
 // A failure that escapes a command ends the click where it stands, without
@@ -303,9 +364,9 @@ TEST_F(DispatcherTest, AFailureInACommandIsShownAndHandsTheBarBackWithoutTheHold
     script.failingStep = c.failingStep;
     script.failsWithoutDescription = c.withoutDescription;
     if (c.withoutDescription)
-      EXPECT_THROW(Dispatch(addin, c.tag, FakeProcedures()), int);
+      EXPECT_THROW(static_cast<void>(Dispatch(addin, c.tag, FakeProcedures())), int);
     else
-      EXPECT_THROW(Dispatch(addin, c.tag, FakeProcedures()), Failure);
+      EXPECT_THROW(static_cast<void>(Dispatch(addin, c.tag, FakeProcedures())), Failure);
     EXPECT_EQ(host.events, c.events);
     EXPECT_EQ(host.doEvents, 0);
   }
@@ -319,7 +380,7 @@ TEST_F(DispatcherTest, AFailingHostEndsTheClickWithItsOwnFailure) {
     void SetStatusBar(const std::string&) override { throw Failure("自动化错误"); }
   } brokenBar;
   Addin brokenBarAddin{brokenBar};
-  EXPECT_THROW(Dispatch(brokenBarAddin, "AutoDrawPlan", FakeProcedures()), Failure);
+  EXPECT_THROW(static_cast<void>(Dispatch(brokenBarAddin, "AutoDrawPlan", FakeProcedures())), Failure);
   EXPECT_EQ(brokenBar.events, (Events{"msgbox[澄垣线控(砾川弧衡)]: 自动化错误", "status: False"}));
 
   class Speechless : public ClickHost {
@@ -334,7 +395,7 @@ TEST_F(DispatcherTest, AFailingHostEndsTheClickWithItsOwnFailure) {
   Addin speechlessAddin{speechless};
   script.failingStep = "CalcOnePoint";
   try {
-    Dispatch(speechlessAddin, "CalcOnePoint", FakeProcedures());
+    static_cast<void>(Dispatch(speechlessAddin, "CalcOnePoint", FakeProcedures()));
     ADD_FAILURE() << "the click did not fail";
   } catch (const Failure& failure) {
     EXPECT_STREQ(failure.what(), "溢出");
