@@ -5,9 +5,11 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <thread>
 
@@ -87,6 +89,67 @@ std::string OfficeHashOf(const OUString& profileUrl) {
 // Another office answered in place of ours: the profile is in use.
 struct ProfileTaken {};
 
+// The repositories in which the extension manager stages an installation
+// (a copy to inspect, and a backup of what it replaces), and their folders
+// in the profile. Each installation leaves its copies there behind.
+constexpr std::array<const char*, 2> kScratchRepositories = {"tmp", "bak"};
+constexpr std::array<const char*, 2> kScratchFolders = {"user/extensions/tmp/extensions",
+                                                        "user/extensions/bak/extensions"};
+
+// Removes the staged copies ("lu....tmp_" and their ".tmp" marks) from the
+// scratch folders of a profile no office runs on.
+void RemoveScratchLeftovers(const std::string& profileFolder) {
+  for (const char* folder : kScratchFolders) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(profileFolder + "/" + folder, error)) {
+      if (entry.path().filename().string().rfind("lu", 0) != 0) continue;
+      std::error_code ignored;  // a copy that stays harms nothing
+      std::filesystem::remove_all(entry.path(), ignored);
+    }
+  }
+}
+
+// The installation's stamp in the profile folder: the SHA-1 of the
+// extension file installed last, in hex.
+std::string StampPath(const std::string& profileFolder) { return profileFolder + "/installed-extension"; }
+
+std::string ReadStamp(const std::string& profileFolder) {
+  std::ifstream in(StampPath(profileFolder));
+  std::string digest;
+  std::getline(in, digest);
+  return digest;
+}
+
+void WriteStamp(const std::string& profileFolder, const std::string& digest) {
+  std::ofstream(StampPath(profileFolder)) << digest << "\n";
+}
+
+void RemoveStamp(const std::string& profileFolder) {
+  std::error_code ignored;
+  std::filesystem::remove(StampPath(profileFolder), ignored);
+}
+
+// The SHA-1 of a file in hex; empty when it cannot be read.
+std::string FileDigest(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return {};
+  const rtlDigest digest = rtl_digest_createSHA1();
+  std::array<char, 1 << 16> buffer{};
+  while (in.read(buffer.data(), buffer.size()) || in.gcount() > 0)
+    rtl_digest_updateSHA1(digest, buffer.data(), static_cast<sal_uInt32>(in.gcount()));
+  std::array<sal_uInt8, RTL_DIGEST_LENGTH_SHA1> bytes{};
+  rtl_digest_getSHA1(digest, bytes.data(), bytes.size());
+  rtl_digest_destroySHA1(digest);
+  if (in.bad()) return {};
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string hex;
+  for (const sal_uInt8 byte : bytes) {
+    hex += kHex[byte >> 4];
+    hex += kHex[byte & 15];
+  }
+  return hex;
+}
+
 std::string UniquePipeName() {
   std::random_device random;
   return "vialtrak_register_" + std::to_string(getpid()) + "_" + std::to_string(random());
@@ -162,6 +225,18 @@ class ProfileOffice {
                               manager_->createAbortChannel(), new ApprovingEnvironment);
   }
 
+  // Whether the repositories the extension manager stages installations in
+  // hold nothing: then whatever lies in their folders is left over.
+  bool ScratchRepositoriesEmpty() {
+    for (const char* repository : kScratchRepositories) {
+      const auto packages = manager_->getDeployedExtensions(OUString::createFromAscii(repository),
+                                                            manager_->createAbortChannel(), new ApprovingEnvironment);
+      for (const auto& package : packages)
+        if (package.is()) return false;
+    }
+    return true;
+  }
+
  private:
   std::string pipe_;
   HeadlessOffice office_;
@@ -179,8 +254,15 @@ ExtensionOutcome OnIdleProfile(const std::string& profileFolder, const std::stri
     std::error_code error;
     std::filesystem::create_directories(profileFolder, error);
     if (error) return {ExtensionResult::Failed, "无法创建配置文件夹 " + profileFolder + ": " + error.message()};
-    ProfileOffice office(profileUrl, officeProgramFolder);
-    task(office);
+    bool scratchEmpty = false;
+    {
+      ProfileOffice office(profileUrl, officeProgramFolder);
+      task(office);
+      scratchEmpty = office.ScratchRepositoriesEmpty();
+    }
+    // Our office has ended; the leftovers go only while no other office
+    // has started on the profile since.
+    if (scratchEmpty && !OfficeRunsOnProfile(profileUrl)) RemoveScratchLeftovers(profileFolder);
     return {};
   } catch (const ProfileTaken&) {
     return inUse;
@@ -207,18 +289,27 @@ bool OfficeRunsOnProfile(const std::string& profileUrl) {
 }
 
 ExtensionOutcome InstallExtension(const std::string& profileFolder, const std::string& oxtPath,
-                                  const std::string& officeProgramFolder) {
+                                  const std::string& version, const std::string& officeProgramFolder) {
   struct stat status {};
   if (stat(oxtPath.c_str(), &status) != 0)
     return {ExtensionResult::Failed, "找不到扩展文件 " + oxtPath};
+  const std::string digest = FileDigest(oxtPath);
+  if (digest.empty()) return {ExtensionResult::Failed, "无法读取扩展文件 " + oxtPath};
   return OnIdleProfile(profileFolder, officeProgramFolder, [&](ProfileOffice& office) {
+    const auto installed = office.Installed();
+    if (installed.size() == 1 && Utf8(installed[0]->getVersion()) == version && ReadStamp(profileFolder) == digest)
+      return;
+    RemoveStamp(profileFolder);
+    for (const auto& package : installed) office.Remove(package);
     office.Add(Ou(FileUrl(oxtPath)));
     if (office.Installed().empty()) throw Failure("扩展安装后未出现在 LibreOffice 配置中");
+    WriteStamp(profileFolder, digest);
   });
 }
 
 ExtensionOutcome RemoveExtension(const std::string& profileFolder, const std::string& officeProgramFolder) {
   return OnIdleProfile(profileFolder, officeProgramFolder, [&](ProfileOffice& office) {
+    RemoveStamp(profileFolder);
     for (const auto& package : office.Installed()) office.Remove(package);
     if (!office.Installed().empty()) throw Failure("无法从 LibreOffice 配置中删除扩展");
   });

@@ -20,10 +20,16 @@ struct ExtensionOutcome {
 // single-instance socket).
 bool OfficeRunsOnProfile(const std::string& profileUrl);
 
-// Installs `oxtPath` into the profile folder (created when missing);
-// replaces an installation of the same extension.
+// Installs `oxtPath`, of version `version`, into the profile folder (created
+// when missing), in place of any other installation of the extension. When
+// the profile has this very file installed already (the one installation
+// registered has this version, and the file is the one installed last)
+// nothing is installed: every installation leaves a copy of the file behind
+// in the profile's scratch folders, so installing on every start would let
+// the profile grow without end. Either way, what earlier installations left
+// in those folders goes.
 ExtensionOutcome InstallExtension(const std::string& profileFolder, const std::string& oxtPath,
-                                  const std::string& officeProgramFolder);
+                                  const std::string& version, const std::string& officeProgramFolder);
 // Removes every installation of the extension from the profile.
 ExtensionOutcome RemoveExtension(const std::string& profileFolder, const std::string& officeProgramFolder);
 

@@ -71,7 +71,7 @@ extern "C" {
 int32_t DonRegisterServer(void) {
   return OnProfile([](const std::string& folder) {
 #ifdef VIALTRAK_WITH_UNO
-    return Result(vialtrak::calc::InstallExtension(folder, LibraryFolder() + "/Vialtrak.oxt",
+    return Result(vialtrak::calc::InstallExtension(folder, LibraryFolder() + "/Vialtrak.oxt", VIALTRAK_VERSION,
                                                    VIALTRAK_OFFICE_PROGRAM_DIR));
 #else
     static_cast<void>(folder);

@@ -25,8 +25,8 @@ enum : int32_t {
   kRegistrationFailed = -1,       // see VialtrakRegistrationMessage()
 };
 
-// Installs the extension; registering again replaces it, so one
-// installation remains.
+// Installs the extension, unless the profile holds this very extension
+// already; any other installation of it is replaced, so one remains.
 __attribute__((visibility("default"))) int32_t DonRegisterServer(void);
 // Removes the extension; done also when it was not installed.
 __attribute__((visibility("default"))) int32_t DonUnregisterServer(void);

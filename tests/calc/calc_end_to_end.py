@@ -12,6 +12,8 @@ Each click holds the status bar for two seconds, so clicks are few.
 Road: start (3000000, 500000), station 1000, heading north; 100 m straight,
 a quarter circle of radius 100 to the right, 100 m straight heading east.
 """
+import glob
+import hashlib
 import math
 import os
 import random
@@ -20,6 +22,7 @@ import shutil
 import string
 import sys
 import unittest
+import zipfile
 
 import uno
 
@@ -376,11 +379,38 @@ class UnsavedWorkbookTest(unittest.TestCase):
             shutil.rmtree(folder, ignore_errors=True)
 
 
+def sha1_of(path):
+    with open(path, "rb") as f:
+        return hashlib.sha1(f.read()).hexdigest()
+
+
+def installed_copies():
+    """The copies of extensions the profile's extension manager holds."""
+    return glob.glob(SANDBOX.profile_folder("user/uno_packages/cache/uno_packages/lu*.tmp_"))
+
+
+def scratch_leftovers():
+    """What installations left in the extension manager's staging folders."""
+    return [path for folder in ("tmp", "bak")
+            for path in glob.glob(SANDBOX.profile_folder("user/extensions", folder, "extensions", "lu*"))]
+
+
+def installed_stamp():
+    with open(SANDBOX.profile_folder("installed-extension")) as f:
+        return f.read().strip()
+
+
 class RegistrationTest(unittest.TestCase):
     """The add-in's installation in the running office's profile."""
 
     def test_registering_twice_left_one_installation(self):
         self.assertEqual(OFFICE.deployed_extensions().count(calc_office.EXTENSION_ID), 1)
+
+    def test_registering_the_same_extension_again_installed_no_second_copy(self):
+        self.assertEqual(len(installed_copies()), 1, installed_copies())
+        self.assertEqual(scratch_leftovers(), [])
+        oxt = os.path.join(os.path.dirname(OPTIONS.library), "Vialtrak.oxt")
+        self.assertEqual(installed_stamp(), sha1_of(oxt))
 
     def test_unregistering_while_the_office_runs_leaves_the_add_in_in_use(self):
         code, output = SANDBOX.registration("unregister")
@@ -409,6 +439,39 @@ class ToolbarTest(unittest.TestCase):
                                      "计算器", "记事本"])
         finally:
             book.close()
+
+
+class ReinstallTest(unittest.TestCase):
+    """Registering while no office runs on the profile."""
+
+    def test_a_changed_extension_replaces_the_installed_one_and_leftovers_go(self):
+        # What a start of an earlier release left behind.
+        leftover = SANDBOX.profile_folder("user/extensions/tmp/extensions/lu1234abcd.tmp_")
+        os.makedirs(leftover)
+        with open(os.path.join(leftover, "Vialtrak.oxt"), "wb") as f:
+            f.write(b"copy")
+        # The same version rebuilt: a library beside an extension that differs.
+        folder = os.path.join(SANDBOX.folder, "rebuilt")
+        os.mkdir(folder)
+        library = os.path.join(folder, os.path.basename(OPTIONS.library))
+        shutil.copy(OPTIONS.library, library)
+        rebuilt = os.path.join(folder, "Vialtrak.oxt")
+        shutil.copy(os.path.join(os.path.dirname(OPTIONS.library), "Vialtrak.oxt"), rebuilt)
+        with zipfile.ZipFile(rebuilt, "a") as oxt:
+            oxt.writestr("rebuilt.txt", "rebuilt")
+
+        code, output = SANDBOX.registration("register", library)
+        self.assertEqual(code, 0, output)
+        self.assertEqual(installed_stamp(), sha1_of(rebuilt))
+        self.assertEqual(scratch_leftovers(), [])
+        office = calc_office.Office(SANDBOX)
+        try:
+            self.assertEqual(office.deployed_extensions().count(calc_office.EXTENSION_ID), 1)
+        finally:
+            office.stop()
+        copies = installed_copies()
+        self.assertEqual(len(copies), 1, copies)
+        self.assertTrue(os.path.exists(os.path.join(copies[0], "Vialtrak.oxt", "rebuilt.txt")))
 
 
 class UnregisteredTest(unittest.TestCase):
@@ -444,7 +507,7 @@ def main():
                                                                    UnsavedWorkbookTest)])
         finally:
             OFFICE.stop()
-        tally.run([loader.loadTestsFromTestCase(UnregisteredTest)])
+        tally.run([loader.loadTestsFromTestCase(c) for c in (ReinstallTest, UnregisteredTest)])
         return tally.close()
     finally:
         shutil.rmtree(SANDBOX.folder, ignore_errors=True)

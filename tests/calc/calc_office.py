@@ -53,12 +53,16 @@ class Sandbox:
         self.env = dict(os.environ, HOME=self.home, XDG_DATA_HOME=self.data_home, VIALTRAK_RECORD=self.record)
         self.env.pop("DISPLAY", None)
 
-    def registration(self, action):
+    def registration(self, action, library=None):
         """Runs DonRegisterServer / DonUnregisterServer / VialtrakProfileUrl
-        through the library, as the launcher does: (exit code, output)."""
-        done = subprocess.run([self.options.register_tool, self.options.library, action], env=self.env,
-                              capture_output=True, text=True, timeout=300)
+        through the library (the build's unless another is given), as the
+        launcher does: (exit code, output)."""
+        done = subprocess.run([self.options.register_tool, library or self.options.library, action],
+                              env=self.env, capture_output=True, text=True, timeout=300)
         return done.returncode, done.stdout.strip()
+
+    def profile_folder(self, *parts):
+        return os.path.join(self.data_home, "vialtrak", "profile", *parts)
 
     def profile_url(self):
         code, url = self.registration("profile")
