@@ -6,9 +6,10 @@
 
 namespace vialtrak::cli {
 
-CliHost::CliHost(host::MemoryWorkbook& workbook, DialogAnswers answers, std::string routeDrawingPath,
-                 std::ostream& out, std::ostream& err, bool progressOnTerminal)
+CliHost::CliHost(host::MemoryWorkbook& workbook, std::string workbookPath, DialogAnswers answers,
+                 std::string routeDrawingPath, std::ostream& out, std::ostream& err, bool progressOnTerminal)
     : workbook_(workbook),
+      workbookPath_(std::move(workbookPath)),
       answers_(std::move(answers)),
       routeDrawingPath_(std::move(routeDrawingPath)),
       out_(out),

@@ -23,8 +23,8 @@ struct DialogAnswers {
 // progress on `err` only when `err` is a terminal.
 class CliHost : public host::Host {
  public:
-  CliHost(host::MemoryWorkbook& workbook, DialogAnswers answers, std::string routeDrawingPath, std::ostream& out,
-          std::ostream& err, bool progressOnTerminal);
+  CliHost(host::MemoryWorkbook& workbook, std::string workbookPath, DialogAnswers answers,
+          std::string routeDrawingPath, std::ostream& out, std::ostream& err, bool progressOnTerminal);
 
   host::Worksheet& Worksheets(std::string_view name) override;
   void SetScreenUpdating(bool) override {}
@@ -37,6 +37,7 @@ class CliHost : public host::Host {
   void ActivateMicrosoftApp(int32_t index) override;
   void ShowTextWindow() override;
   std::string RouteDrawingPath() override { return routeDrawingPath_; }
+  std::string WorkbookPath() override { return workbookPath_; }
 
   // Milliseconds since this host started, plus every sleep it skipped.
   int32_t TickCount() override;
@@ -52,6 +53,7 @@ class CliHost : public host::Host {
   std::string NextFile(const std::string& dialog, const std::string& title);
 
   host::MemoryWorkbook& workbook_;
+  std::string workbookPath_;
   DialogAnswers answers_;
   std::string routeDrawingPath_;
   std::ostream& out_;

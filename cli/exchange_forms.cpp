@@ -51,7 +51,7 @@ struct FormHost {
   CliWorkbook workbook;
   CliHost host;
   FormHost(const std::string& path, Console& console)
-      : workbook(path), host(workbook.Sheets(), {}, {}, console.out, console.err, console.errIsTerminal) {}
+      : workbook(path), host(workbook.Sheets(), path, {}, {}, console.out, console.err, console.errIsTerminal) {}
 };
 
 }  // namespace

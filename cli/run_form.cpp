@@ -96,7 +96,8 @@ int RunRunForm(std::span<const std::string> args, Console& console) {
   answers.yes = parsed.Has("yes");
   const std::string drawingPath =
       parsed.Has("dxf") ? parsed.Values("dxf").front() : DefaultDrawingPath(workbook.Path());
-  CliHost host(workbook.Sheets(), std::move(answers), drawingPath, console.out, console.err, console.errIsTerminal);
+  CliHost host(workbook.Sheets(), workbook.Path(), std::move(answers), drawingPath, console.out, console.err,
+               console.errIsTerminal);
   Addin addin(host);
 
   int status = kExitSuccess;

@@ -318,16 +318,19 @@ void UnoHost::ShowTextWindow() {
 // Beside the document; in the home folder for a document the user has not
 // saved yet, which includes the launcher's private copy.
 std::string UnoHost::RouteDrawingPath() {
+  const std::string document = WorkbookPath();
+  if (!document.empty() && !InLauncherFolder(document, TemporaryFolder())) return FolderOf(document) + "/163.dxf";
+  return HomeFolder() + "/163.dxf";
+}
+
+std::string UnoHost::WorkbookPath() {
   const Reference<css::frame::XStorable> storable(Document(), uno::UNO_QUERY);
   try {
-    if (storable.is() && storable->hasLocation()) {
-      const std::string document = SystemPathOf(storable->getLocation());
-      if (!document.empty() && !InLauncherFolder(document, TemporaryFolder())) return FolderOf(document) + "/163.dxf";
-    }
+    if (storable.is() && storable->hasLocation()) return SystemPathOf(storable->getLocation());
   } catch (const uno::Exception& e) {
     Fail("无法取得文档的位置", e);
   }
-  return HomeFolder() + "/163.dxf";
+  return {};
 }
 
 int32_t UnoHost::TickCount() {

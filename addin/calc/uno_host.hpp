@@ -57,6 +57,7 @@ class UnoHost final : public host::Host {
   void ActivateMicrosoftApp(int32_t index) override;
   void ShowTextWindow() override;
   std::string RouteDrawingPath() override;
+  std::string WorkbookPath() override;
   int32_t TickCount() override;
   void Sleep(int32_t milliseconds) override;
   void DoEvents() override;

@@ -4,6 +4,7 @@
 
 #include "drawing/drawing_scope.hpp"
 #include "engine/failure.hpp"
+#include "host/output_file.hpp"
 
 namespace vialtrak::commands {
 
@@ -12,6 +13,7 @@ Outcome DrawIntoChosenFile(host::Host& host, drawing::Fdxf& dxf, std::string_vie
   const std::string path =
       host.GetSaveAsFilename("*.dxf", "AutoCAD图形交换文件 (*.dxf), *.dxf", "保存为CAD图形");
   if (path == host::kCancelled) return Outcome::Cancelled();
+  if (host::IsOpenWorkbook(host, path)) return Refuse(host, host::WorkbookAsOutputText(path));
   if (dxf.Begin_Dxf(path) != 0)
     return Refuse(host, path + "\r\n" + " 文件已经被其他程序打开," + std::string(failedTask));
   try {

@@ -17,6 +17,7 @@
 #include "engine/failure.hpp"
 #include "engine/geometry.hpp"
 #include "engine/number_format.hpp"
+#include "host/output_file.hpp"
 #include "shell/template_layout.hpp"
 
 namespace vialtrak::commands {
@@ -194,8 +195,7 @@ void DrawTicksAndLabels(host::Host& host, drawing::Fdxf& dxf, const RouteLists& 
   progress.Finish();
 }
 
-Outcome DrawRoute(host::Host& host, drawing::Fdxf& dxf, const RouteLists& work) {
-  const std::string path = host.RouteDrawingPath();
+Outcome DrawRoute(host::Host& host, drawing::Fdxf& dxf, const std::string& path, const RouteLists& work) {
   if (dxf.Begin_Dxf(path) != 0) return Refuse(host, path + " 文件已经被打开,绘制平面图失败");
   drawing::DrawingScope drawing(dxf);
   DrawPolyline(host, dxf, work.centrePoints, 1);
@@ -211,6 +211,9 @@ Outcome RunStationTable(host::Host& host, const Alignment& alignment, RouteLists
   host::Worksheet& elements = host.Worksheets(kCurveSheet);
   const double d = WholeInterval(elements);
   if (d == 0) return Refuse(host, "桩号间距不能为零,不然会出大问题!!!");
+  // A drawing that would replace the workbook is refused before the table changes.
+  const std::string drawingPath = host.RouteDrawingPath();
+  if (host::IsOpenWorkbook(host, drawingPath)) return Refuse(host, host::WorkbookAsOutputText(drawingPath));
   // The run works on lists of its own: a command started by the host while
   // this one passes control can then not change them under its feet.
   RouteLists work;
@@ -225,7 +228,7 @@ Outcome RunStationTable(host::Host& host, const Alignment& alignment, RouteLists
     ResultRows(host, results, work);
     screen.Restore();
   }
-  return DrawRoute(host, dxf, work);
+  return DrawRoute(host, dxf, drawingPath, work);
 }
 
 }  // namespace

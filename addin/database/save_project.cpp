@@ -6,6 +6,7 @@
 #include "database/command_texts.hpp"
 #include "database/project_commands.hpp"
 #include "database/project_file.hpp"
+#include "host/output_file.hpp"
 #include "shell/template_layout.hpp"
 
 namespace vialtrak::database {
@@ -39,6 +40,8 @@ Outcome CloseDateBase(host::Host& host, Alignment& alignment) {
     const RouteNames names{sheet.Range("B1").Text(), sheet.Range("B2").Text()};
     path = ChooseTarget(host, names.second);
     if (path == host::kCancelled) return Outcome::Cancelled();
+    if (host::IsOpenWorkbook(host, path))
+      return Refuse(host, host::WorkbookAsOutputText(path), std::string(kNoticeTitle));
     // All three cells are read before the model changes.
     const double chainBreakStation = ChainBreakStationOf(sheet.Range("B7").Number());
     const double chainBreakLength = sheet.Range("B8").Number();

@@ -8,6 +8,7 @@
 #include "exchange/design_check.hpp"
 #include "exchange/landxml_reader.hpp"
 #include "exchange/landxml_writer.hpp"
+#include "host/output_file.hpp"
 #include "shell/template_layout.hpp"
 
 namespace vialtrak::exchange {
@@ -62,6 +63,7 @@ ImportSummary ImportLandXml(host::Host& host, const std::string& path, const std
 }
 
 std::size_t ExportLandXml(host::Host& host, const std::string& path) {
+  host::RefuseWorkbookAsOutput(host, path);
   Alignment alignment;
   std::string why;
   if (commands::LoadAlignment(host, alignment, &why) != 0) throw Failure("曲线要素表的数据无法载入: " + why);
@@ -71,6 +73,7 @@ std::size_t ExportLandXml(host::Host& host, const std::string& path) {
 }
 
 std::size_t ExportSetoutPoints(host::Host& host, const std::string& path, PointFormat format) {
+  host::RefuseWorkbookAsOutput(host, path);
   const std::vector<SetoutPoint> points = ReadSetoutPoints(host.Worksheets(kBatchXyzSheet));
   if (points.empty())
     throw Failure("\"批量XYZ计算\" 中没有算出的点 (第 4 行起 X 不为 -1 的行); 请先运行批量XYZ计算");

@@ -90,6 +90,9 @@ class Host {
   virtual void ShowTextWindow() = 0;
   // Where the station-table command writes its route drawing.
   virtual std::string RouteDrawingPath() = 0;
+  // The file the open workbook was read from or saved to; empty when it has
+  // none yet. No command writes its output over it.
+  virtual std::string WorkbookPath() { return {}; }
 
   // Milliseconds since start-up, 32-bit, wrapping.
   virtual int32_t TickCount() = 0;

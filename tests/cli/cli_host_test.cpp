@@ -16,7 +16,7 @@ namespace {
 class CliHostTest : public ::testing::Test {
  protected:
   CliHost MakeHost(DialogAnswers answers, bool terminal = false) {
-    return CliHost(workbook, std::move(answers), "/tmp/163.dxf", out, err, terminal);
+    return CliHost(workbook, "/tmp/road.xlsx", std::move(answers), "/tmp/163.dxf", out, err, terminal);
   }
   host::MemoryWorkbook workbook;
   std::ostringstream out;

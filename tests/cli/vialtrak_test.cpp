@@ -219,6 +219,37 @@ TEST_F(VialtrakTest, FileDialogsTakeTheFileOptionsAndOtherwiseCancel) {
   EXPECT_TRUE(fs::exists(plan));
 }
 
+// No command writes its output over the workbook it works on, named by
+// another path, a symbolic or a hard link: exit 1, the reason on stderr, the
+// workbook's bytes as they were.
+TEST_F(VialtrakTest, NoOutputReplacesTheWorkbookItself) {
+  MakeDemoWorkbook();
+  ASSERT_EQ(Run({"run", workbook, "CalcPoints"}).status, 0);
+  const std::string before = ReadWholeFile(workbook);
+  const std::string symbolic = (dir / "link.xlsx").string();
+  const std::string hard = (dir / "hard.xlsx").string();
+  fs::create_symlink(workbook, symbolic);
+  fs::create_hard_link(workbook, hard);
+  const std::string roundabout = (dir / "." / fs::path(workbook).filename()).string();
+  const std::vector<std::vector<std::string>> forms = {
+      {"landxml-export", workbook, workbook},
+      {"export-points", workbook, symbolic},
+      {"run", workbook, "ExportLandXml", "--file", hard},
+      {"run", workbook, "ExportSetoutPoints", "--file", roundabout},
+      {"run", workbook, "CloseDateBase", "--file", symbolic},
+      {"run", workbook, "AutoDrawPlan", "--file", hard},
+      {"run", workbook, "DrawConnectPoint", "--file", workbook},
+      {"run", workbook, "AutoCalcZh", "--dxf", symbolic},
+  };
+  for (const auto& args : forms) {
+    SCOPED_TRACE(args[0] + " " + args[2]);
+    const RunResult run = Run(args);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(Contains(run.err, "是当前打开的工作簿本身, 不能写到它上面")) << run.err;
+    EXPECT_EQ(ReadWholeFile(workbook), before);
+  }
+}
+
 // A workbook made read-only is never replaced, by any form that writes it:
 // the reason goes to stderr, the exit status is 1, the file keeps its bytes.
 TEST_F(VialtrakTest, AReadOnlyWorkbookIsLeftAsItIs) {
