@@ -74,8 +74,17 @@ void LauncherController::Tick() {
   }
 }
 
+bool LauncherController::Exit() {
+  exiting_ = opening_;
+  return !exiting_;
+}
+
 void LauncherController::RunTick() {
   if (opening_ && !OpenWorkbookFinished()) return;  // Calc is still loading: the tick only waited
+  if (exiting_) {
+    EndAfterLoading();
+    return;
+  }
   ++tick_count_;
   parts_.view.SetStatusText(ProgressText(tick_count_));
   if (tick_count_ == 3) BeginOpenWorkbook();
@@ -117,7 +126,19 @@ void LauncherController::AbandonOpenWorkbook(std::string_view message) {
   opening_ = false;
   host_app_.reset();
   road_data_.reset();
-  parts_.messages.Show(message, kLauncherTitle);
+  // After exit nobody is there to read it.
+  if (!exiting_) parts_.messages.Show(message, kLauncherTitle);
+}
+
+void LauncherController::EndAfterLoading() {
+  const bool loaded = host_app_ != nullptr;
+  if (loaded) host_app_->Show();
+  host_app_.reset();
+  exiting_ = false;
+  parts_.view.SetTimerEnabled(false);
+  tick_count_ = 0;
+  state_ = loaded ? LauncherState::Done : LauncherState::Stopped;
+  parts_.view.End();
 }
 
 void LauncherController::FinishLoading() {

@@ -12,6 +12,13 @@
 // still loading it; tick 7 shows Calc, lets it go, unregisters the add-in
 // (Calc has loaded it by then) and minimises the window.
 //
+// Exit ends the launcher at once, except while Calc is loading the copy:
+// ending then would leave the copy behind and Calc loading a workbook that
+// nobody shows. The launcher then goes out of sight and its ticks only wait
+// for Calc; once Calc has the workbook it is shown and let go, the copy
+// goes, and the launcher ends (also when Calc gives up, without a message
+// box). The add-in stays registered.
+//
 // Every piece that reaches outside the process is passed in, so that the
 // behaviour can be driven tick by tick without a display, a library or Calc.
 #include <cstdint>
@@ -87,6 +94,8 @@ class LauncherView {
   virtual void SetStatusText(const std::string& text) = 0;
   virtual void SetTimerEnabled(bool enabled) = 0;
   virtual void Minimise() = 0;
+  // Ends the launcher: the wait that Exit began is over.
+  virtual void End() = 0;
 };
 
 enum class LauncherState { Idle, Loading, Done, Stopped };
@@ -114,6 +123,12 @@ class LauncherController {
   void Start();
   // One tick of the timer.
   void Tick();
+  // The exit button: true when the launcher may end now; false while Calc is
+  // still loading the workbook, and the view's End follows once it is done.
+  bool Exit();
+  // A later start of the launcher while it waits to end: it stays.
+  void CancelExit() { exiting_ = false; }
+  bool Exiting() const { return exiting_; }
 
   LauncherState State() const { return state_; }
   std::int32_t TickCount() const { return tick_count_; }
@@ -125,6 +140,7 @@ class LauncherController {
   void AbandonOpenWorkbook(std::string_view message);
   void FinishLoading();
   void StopLoading();
+  void EndAfterLoading();
 
   std::filesystem::path launcher_folder_;
   std::filesystem::path temp_folder_;
@@ -143,6 +159,8 @@ class LauncherController {
   bool opening_ = false;
   // A tick that shows a message box must not run again inside that box.
   bool in_tick_ = false;
+  // Exit waits for Calc to finish loading.
+  bool exiting_ = false;
 };
 
 }  // namespace vialtrak::launcher

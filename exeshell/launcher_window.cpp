@@ -1,5 +1,6 @@
 #include "exeshell/launcher_window.hpp"
 
+#include <QCloseEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QPalette>
@@ -68,7 +69,8 @@ LauncherWindow::LauncherWindow(LauncherWindowParts parts, std::filesystem::path 
       std::move(launcher_folder), std::move(temp_folder), workbook,
       LauncherParts{parts.addin_loader, parts.calc, parts.clock, parts.messages, *this});
   connect(start, &QPushButton::clicked, this, [this] { controller_->Start(); });
-  // Exit ends the launcher whatever it is doing; the add-in stays registered.
+  // Exit ends the launcher (once Calc has the workbook it is loading); the
+  // add-in stays registered.
   connect(exit, &QPushButton::clicked, this, &QWidget::close);
   connect(timer_, &QTimer::timeout, this, [this] { controller_->Tick(); });
 }
@@ -79,11 +81,23 @@ LauncherWindow::~LauncherWindow() {
 }
 
 void LauncherWindow::closeEvent(QCloseEvent* event) {
+  if (!controller_->Exit()) {
+    // The ticks go on waiting for Calc, out of sight; End closes again.
+    event->ignore();
+    hide();
+    return;
+  }
   timer_->stop();
   QWidget::closeEvent(event);
 }
 
+void LauncherWindow::End() {
+  timer_->stop();
+  close();
+}
+
 void LauncherWindow::BringToFront() {
+  controller_->CancelExit();
   if (isMinimized()) showNormal();
   show();
   raise();

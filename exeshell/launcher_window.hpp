@@ -32,19 +32,22 @@ class LauncherWindow final : public QWidget, private LauncherView {
                  std::filesystem::path temp_folder, std::string_view workbook);
   ~LauncherWindow() override;
 
-  // A second start of the launcher asks for this: restore and raise.
+  // A second start of the launcher asks for this: restore and raise, also
+  // when the launcher was about to end.
   void BringToFront();
 
   const LauncherController& Controller() const { return *controller_; }
 
  protected:
-  // Closing ends the launcher whatever it is doing: no tick runs after it.
+  // Closing ends the launcher; while Calc is loading the workbook only once
+  // Calc has it, out of sight until then. No tick runs after it.
   void closeEvent(QCloseEvent* event) override;
 
  private:
   void SetStatusText(const std::string& text) override;
   void SetTimerEnabled(bool enabled) override;
   void Minimise() override;
+  void End() override;
 
   QLabel* label_ = nullptr;
   QTimer* timer_ = nullptr;

@@ -9,8 +9,11 @@ the add-in's toolbar, the launcher's copy and its folder gone, Calc still
 running once the launcher has let it go and unregistered the add-in, and the
 user's own LibreOffice profile untouched. The workbook behaves as one made
 from a template: Ctrl+S asks where to save it, proposing RoadData.xlsx in
-~/Documents (in the home folder once there is no ~/Documents), as .xlsx. Exits 77 (skipped) when the add-in library or the
-extension beside it, LibreOffice, Xvfb or xdotool are missing.
+~/Documents (in the home folder once there is no ~/Documents), as .xlsx.
+In a second sandbox, "退出" clicked while Calc is still loading the copy
+ends the launcher only once Calc shows the workbook, and nothing is left
+behind. Exits 77 (skipped) when the add-in library or the extension beside
+it, LibreOffice, Xvfb or xdotool are missing.
 
 With VIALTRAK_SCREENSHOTS set to a folder (and imagemagick installed), it
 saves launcher.png and calc.png there."""
@@ -201,6 +204,38 @@ def check_toolbar(document):
     assert layout.isElementVisible(TOOLBAR), "the toolbar is hidden"
 
 
+def click_button(sandbox, window, left):
+    """Clicks a button of the launcher's window: "开始" lies at 16, 256,
+    "退出" at 336, 256; both are 121 × 33 pixels."""
+    # Raised first: Calc's window covers the launcher after a start.
+    sandbox.run("xdotool", "windowraise", window)
+    sandbox.run("xdotool", "mousemove", "--window", window, str(left + 60), "272", "click", "1")
+
+
+def check_exit_while_loading(sandbox, launcher):
+    """The launcher goes out of sight, waits until Calc has the workbook and
+    ends; Calc shows the workbook, and neither the copy nor its folder nor
+    an office without a window stays behind."""
+    process = sandbox.start(launcher)
+    window = wait_for("the launcher's window", lambda: find_window(sandbox, "^Karvex  V1.1$"), 30)
+    click_button(sandbox, window, 16)
+    # The copy lies there from tick 3 until Calc has loaded it, which in a
+    # new profile takes seconds.
+    wait_for("the copy", lambda: launcher_leftovers(sandbox), 300)
+    click_button(sandbox, window, 336)
+    wait_for("the launcher to end", lambda: process.poll() is not None, 300)
+    assert process.returncode == 0, process.returncode
+    shown = sandbox.run("xdotool", "search", "--onlyvisible", "--name", CALC_WINDOW)
+    assert shown.stdout.split(), "Calc does not show the workbook"
+    assert not launcher_leftovers(sandbox), launcher_leftovers(sandbox)
+    desktop = office_desktop(sandbox)
+    assert len(road_data_documents(desktop)) == 1
+    try:
+        desktop.terminate()
+    except Exception:
+        pass  # the office closes the connection as it ends
+
+
 def check_full_start(sandbox, launcher):
     sandbox.start(launcher)
     window = wait_for("the launcher's window", lambda: find_window(sandbox, "^Karvex  V1.1$"), 30)
@@ -208,10 +243,7 @@ def check_full_start(sandbox, launcher):
     screenshot(sandbox, "launcher.png")
 
     def click_start():
-        # Raised first: Calc's window covers the launcher after a start.
-        sandbox.run("xdotool", "windowraise", window)
-        # "开始" lies at 16, 256 and is 121 × 33 pixels.
-        sandbox.run("xdotool", "mousemove", "--window", window, "76", "272", "click", "1")
+        click_button(sandbox, window, 16)
 
     documents_folder = sandbox.path("home", "Documents")
     os.mkdir(documents_folder)
@@ -271,12 +303,13 @@ def main():
     except ImportError:
         skip("python3-uno is not installed")
 
-    sandbox = Sandbox()
-    try:
-        sandbox.start_display()
-        check_full_start(sandbox, launcher)
-    finally:
-        sandbox.close()
+    for check in (check_full_start, check_exit_while_loading):
+        sandbox = Sandbox()
+        try:
+            sandbox.start_display()
+            check(sandbox, launcher)
+        finally:
+            sandbox.close()
 
 
 if __name__ == "__main__":

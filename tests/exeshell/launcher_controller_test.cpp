@@ -236,7 +236,8 @@ TEST_F(LauncherControllerTest, WorkbookCopyProblemsAreReportedAsThemselves) {
   }
 }
 
-TEST_F(LauncherControllerTest, ExitDuringLoadingLeavesTheAddinRegisteredAndCalcRunning) {
+// The launcher ends by other means than its exit button while Calc is loading.
+TEST_F(LauncherControllerTest, EndingWhileCalcIsLoadingKeepsTheCopyCalcMayStillRead) {
   calc.behaviour.polls_while_loading = 1000;
   Controller().Start();
   for (int tick = 0; tick < 5; ++tick) Controller().Tick();
@@ -248,6 +249,67 @@ TEST_F(LauncherControllerTest, ExitDuringLoadingLeavesTheAddinRegisteredAndCalcR
   EXPECT_EQ(log.Count("release"), 1u);  // let go, nothing more
   // Calc may still be reading the copy: it stays.
   EXPECT_TRUE(std::filesystem::exists(copy));
+}
+
+TEST_F(LauncherControllerTest, ExitEndsAtOnceUnlessCalcIsLoadingTheWorkbook) {
+  EXPECT_TRUE(Controller().Exit()) << "idle";
+  Controller().Start();
+  Controller().Tick();
+  EXPECT_TRUE(Controller().Exit()) << "before Calc was started";
+  RunTimer();
+  EXPECT_TRUE(Controller().Exit()) << "done";
+  EXPECT_EQ(log.Count("end"), 0u) << "ending at once is the window's";
+}
+
+// Exit while Calc is loading: the launcher waits for it, shows Calc when it
+// has the workbook, removes the copy and only then ends; the add-in stays.
+TEST_F(LauncherControllerTest, ExitWhileCalcIsLoadingWaitsForItThenEnds) {
+  struct Case {
+    const char* name;
+    testing::CalcBehaviour behaviour;
+  };
+  for (const Case& c : {Case{"Calc opens the workbook", {.polls_while_loading = 5}},
+                        Case{"Calc gives up", {.cannot_open = true, .polls_while_loading = 5}}}) {
+    SCOPED_TRACE(c.name);
+    EndController();
+    log.events.clear();
+    calc.behaviour = c.behaviour;
+    Controller().Start();
+    for (int tick = 0; tick < 3; ++tick) Controller().Tick();
+    EXPECT_FALSE(Controller().Exit());
+    EXPECT_FALSE(TempFolderEmpty()) << "Calc is still reading the copy";
+    RunTimer();
+
+    EXPECT_EQ(log.Count("end"), 1u);
+    EXPECT_TRUE(TempFolderEmpty());
+    EXPECT_EQ(log.Labels().back(), kProgress[2]) << "no progress after exit";
+    EXPECT_EQ(log.Count("unregister"), 0u);
+    EXPECT_EQ(log.Count("minimise"), 0u);
+    EXPECT_TRUE(log.Messages().empty());
+    EXPECT_EQ(log.Count("release"), 1u);
+    if (c.behaviour.cannot_open) {
+      EXPECT_EQ(log.Count("show"), 0u);
+    } else {
+      EXPECT_LT(log.IndexOf("show"), log.IndexOf("release"));
+    }
+    EXPECT_LT(log.IndexOf("release"), log.IndexOf("end"));
+    EXPECT_TRUE(Controller().Exit()) << "the window may close now";
+  }
+}
+
+// A later start of the launcher brings it back while it waited to end.
+TEST_F(LauncherControllerTest, CancelledExitLoadsToTheEndAsUsual) {
+  calc.behaviour.polls_while_loading = 5;
+  Controller().Start();
+  for (int tick = 0; tick < 3; ++tick) Controller().Tick();
+  ASSERT_FALSE(Controller().Exit());
+  Controller().CancelExit();
+  RunTimer();
+
+  EXPECT_EQ(log.Count("end"), 0u);
+  EXPECT_EQ(log.Labels(), Concat({{std::string(kRegisteringText), kNow}, kProgress, {kNow}}));
+  EXPECT_EQ(Controller().State(), LauncherState::Done);
+  EXPECT_EQ(log.Count("unregister"), 1u);
 }
 
 TEST_F(LauncherControllerTest, TicksThatArriveWhileTheMessageBoxIsUpWaitForIt) {

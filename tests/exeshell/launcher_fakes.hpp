@@ -80,6 +80,7 @@ class FakeView final : public LauncherView {
     minimised = true;
     log_.Add("minimise");
   }
+  void End() override { log_.Add("end"); }
   bool timer_enabled = false;
   bool minimised = false;
 

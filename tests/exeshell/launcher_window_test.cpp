@@ -85,19 +85,29 @@ TEST_F(LauncherWindowTest, MissingLibraryShowsTheMessageAndTheTimeWithTheTimerOf
   EXPECT_FALSE(Timer1()->isActive());
 }
 
-TEST_F(LauncherWindowTest, ExitDuringLoadingEndsWithoutUnregistering) {
-  calc.behaviour.polls_while_loading = 1000000;
+TEST_F(LauncherWindowTest, ExitBeforeCalcIsStartedEndsAtOnce) {
+  Child<QPushButton>("Command1")->click();
+  Child<QPushButton>("Command2")->click();
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_FALSE(Timer1()->isActive());
+  EXPECT_TRUE(calc.opened.empty());
+}
+
+// Out of sight at once; closed for good once Calc has the workbook, which
+// is shown; the add-in stays registered.
+TEST_F(LauncherWindowTest, ExitWhileCalcIsLoadingClosesOnceCalcHasTheWorkbook) {
+  calc.behaviour.polls_while_loading = 10;
   Child<QPushButton>("Command1")->click();
   ASSERT_TRUE(WaitFor([&] { return window.Controller().TickCount() == 3; }));
 
   Child<QPushButton>("Command2")->click();
   EXPECT_FALSE(window.isVisible());
-  EXPECT_FALSE(Timer1()->isActive());
-  QElapsedTimer waited;
-  waited.start();
-  WaitFor([&] { return waited.elapsed() > 1200; });  // longer than the remaining ticks
-  EXPECT_EQ(log.Count("register"), 1u);
+  EXPECT_TRUE(Timer1()->isActive()) << "waiting for Calc";
+  ASSERT_TRUE(WaitFor([&] { return !Timer1()->isActive(); }));
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_EQ(log.Count("show"), 1u);
   EXPECT_EQ(log.Count("unregister"), 0u);
+  EXPECT_TRUE(std::filesystem::is_empty(temp_folder.Path()));
 }
 
 }  // namespace
