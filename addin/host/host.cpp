@@ -9,6 +9,12 @@ void Range::SetValue(const CellValue& value) {
     sheet_->Set(address_.first, value);
     return;
   }
+  // Emptying a block is clearing it: the host's work grows with the cells
+  // that hold something, not with the block (a whole sheet has 17 billion).
+  if (value.kind == CellValue::Kind::Empty) {
+    sheet_->ClearContents(address_);
+    return;
+  }
   const auto cells = static_cast<std::size_t>(address_.Rows()) * static_cast<std::size_t>(address_.Columns());
   sheet_->SetBlock(address_, std::vector<CellValue>(cells, value));
 }

@@ -153,6 +153,21 @@ TEST(MemoryWorksheet, FarApartCellsAndEqualTextsAgreeWithAMapOfCells) {
   EXPECT_EQ(wide.Get({5, kMaxColumns - 1}), CellValue::Empty());
 }
 
+// An empty value for the whole sheet clears what is there, without a value
+// for each of its 17 billion cells.
+TEST(MemoryWorksheet, EmptyingTheWholeSheetClearsOnlyWhatIsThere) {
+  MemoryWorksheet sheet("导线计算");
+  sheet.Set({3, 1}, CellValue::Of(std::string("G01")));
+  sheet.Set({1048576, 16384}, CellValue::Of(2.5));
+  sheet.Set({1, 16384}, CellValue::Of(1.0));
+  sheet.MarkClean();
+  Range(sheet, ParseA1("B1:XFD1048576")).SetValue(CellValue::Empty());
+  EXPECT_EQ(sheet.Get({3, 1}), CellValue::Of(std::string("G01")));
+  EXPECT_EQ(sheet.Get({1048576, 16384}), CellValue::Empty());
+  EXPECT_EQ(sheet.Get({1, 16384}), CellValue::Empty());
+  EXPECT_EQ(sheet.ChangedCells(), (std::vector<CellAddress>{{1, 16384}, {1048576, 16384}}));
+}
+
 TEST(MemoryWorksheet, RefusesCellsOffTheSheet) {
   MemoryWorksheet sheet("成果表");
   EXPECT_THROW(sheet.Set({0, 1}, CellValue::Of(1.0)), Failure);
