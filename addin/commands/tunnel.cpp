@@ -108,7 +108,10 @@ Design ReadDesign(host::Worksheet& sheet) {
   std::optional<std::vector<Circle>> widened;
   double r3Angle = 0;
   // An empty first station of the widening: no widening, its cells unread.
+  // A first station without a last one is no range at all.
   if (!sheet.Range("N9").IsEmpty()) {
+    if (sheet.Range("N10").IsEmpty())
+      throw Failure("隧道断面参数有误: 加宽段的终点桩号(N10)为空; 填了起点桩号(N9)就要填终点桩号, 不加宽时 N9 留空");
     design.widened.emplace();
     design.widened->centreOffset = Read(sheet, "M6");
     design.widened->archArc = kR3Arc;
@@ -132,12 +135,20 @@ Design ReadDesign(host::Worksheet& sheet) {
 std::vector<SupportRow> ReadSupports(host::Worksheet& sheet) {
   std::vector<SupportRow> rows;
   RowReader reader(sheet, kColumnK, 5, kFirstSupportRow);
-  for (int32_t row = kFirstSupportRow; row <= host::kMaxRows && !reader.IsEmpty(row, 0); ++row) {
+  for (int32_t row = kFirstSupportRow; row <= host::kMaxRows; ++row) {
+    const bool firstEmpty = reader.IsEmpty(row, 1);
+    const bool lastEmpty = reader.IsEmpty(row, 2);
+    if (firstEmpty && lastEmpty) break;
+    // One station alone would be read as a range from 0.
+    if (firstEmpty || lastEmpty)
+      throw Failure("隧道断面参数有误: 支护表第" + std::to_string(row) + "行只有一个桩号, " +
+                    (firstEmpty ? "L" : "M") + std::to_string(row) + " 为空; 每行要填起止两个桩号");
     const double first = reader.Number(row, 1);
     const double last = reader.Number(row, 2);
     const double lining = reader.Number(row, 3);
     const double allowance = reader.Number(row, 4);
-    rows.push_back({reader.Value(row, 0), std::min(first, last), std::max(first, last), lining + allowance});
+    const host::CellValue rockClass = reader.IsEmpty(row, 0) ? host::CellValue::Empty() : reader.Value(row, 0);
+    rows.push_back({rockClass, std::min(first, last), std::max(first, last), lining + allowance});
   }
   return rows;
 }

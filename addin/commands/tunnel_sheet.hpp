@@ -57,7 +57,9 @@ struct PointResult {
 
 // The design section; a Failure naming the cells when it describes no contour.
 Design ReadDesign(host::Worksheet& sheet);
-// The support table from row 13 down to the first empty K.
+// The support table from row 13 down to the first row whose stations L and
+// M are both empty; a row without a rock class has an empty one. A row with
+// one station only: a Failure naming the empty cell.
 std::vector<SupportRow> ReadSupports(host::Worksheet& sheet);
 // Measured X, Y and Z from row 3 down to the first empty A.
 std::vector<Point3> ReadMeasuredPoints(host::Host& host, host::Worksheet& sheet);

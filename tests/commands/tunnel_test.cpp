@@ -290,6 +290,21 @@ TEST_F(TunnelTest, RowsGetWhatTheirPointAllowsAndLoseOldResults) {
   EXPECT_EQ(TextAt(host, kSheet, "D7"), "旧值");
 }
 
+// The support table runs down to the first row without stations: a row
+// without a rock class still gives its lining and allowance, and the rows
+// below it are read.
+TEST_F(TunnelTest, ASupportRowWithoutAClassIsUsedAndTheTableGoesOn) {
+  host.Put(kSheet, "K14", "");
+  Made classless = OnCircle(50, kArch, 80, 0.093);
+  classless.support.rockClass = nullptr;
+  const Made below = OnCircle(150, kRightWall, 5, -0.071);
+  PutPoint(host, 3, OnStraightRoad(classless, kD1));
+  PutPoint(host, 4, OnStraightRoad(below, kD1));
+  Run(Right);
+  ExpectRow(host, 3, classless);
+  ExpectRow(host, 4, below);
+}
+
 TEST_F(TunnelTest, CurvedGradedRoadWithAChainBreak) {
   // Straight 100 m north from (0, 0), then an arc of radius 200 to the
   // right; 20 m of stations counted twice at 150; profile 2 % up to the
@@ -366,6 +381,13 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"TextInAMeasuredZ", [](RecordingHost& h) { h.Put(kSheet, "C4", "高"); }, {"C4", "高"}},
         RefusedCase{"TextInTheArchCentre", [](RecordingHost& h) { h.Put(kSheet, "L5", "1,5"); }, {"L5", "1,5"}},
         RefusedCase{"TextInASupportRow", [](RecordingHost& h) { h.Put(kSheet, "N14", "厚"); }, {"N14"}},
+        RefusedCase{"SupportRowWithOneStation", [](RecordingHost& h) { h.Put(kSheet, "M14", ""); }, {"M14"}},
+        RefusedCase{"WideningWithoutItsLastStation",
+                    [](RecordingHost& h) {
+                      PutWidening(h, 140, 160);
+                      h.Put(kSheet, "N10", "");
+                    },
+                    {"N10", "N9"}},
         RefusedCase{"ZeroArchRadius", [](RecordingHost& h) { h.Put(kSheet, "K3", 0.0); }, {"拱部圆", "K3"}},
         RefusedCase{"WallApartFromTheArch",
                     [](RecordingHost& h) { h.Put(kSheet, "O4", -2.01); },
