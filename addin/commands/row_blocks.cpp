@@ -16,6 +16,17 @@ bool EmptyText(const host::CellValue& value) {
 
 }  // namespace
 
+void ClearOldResultRows(host::Worksheet& sheet, int32_t firstColumn, int32_t columns, int32_t firstRow) {
+  RowReader old(sheet, firstColumn, columns, firstRow);
+  int32_t row = firstRow;
+  for (; row <= host::kMaxRows; ++row) {
+    bool empty = true;
+    for (int32_t c = 0; c < columns && empty; ++c) empty = old.IsEmpty(row, c);
+    if (empty) break;
+  }
+  if (row > firstRow) sheet.ClearContents({{firstRow, firstColumn}, {row - 1, firstColumn + columns - 1}});
+}
+
 RowReader::RowReader(host::Worksheet& sheet, int32_t firstColumn, int32_t columns, int32_t firstRow)
     : sheet_(sheet),
       firstColumn_(firstColumn),

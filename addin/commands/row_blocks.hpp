@@ -40,6 +40,12 @@ class RowReader {
   std::vector<host::CellValue> values_;
 };
 
+// Clears the columns firstColumn .. firstColumn + columns - 1 from firstRow
+// down to the last of the rows that hold something there: the results an
+// earlier run wrote for a longer list, which would otherwise stand beside
+// empty inputs. The first row empty in all these columns ends them.
+void ClearOldResultRows(host::Worksheet& sheet, int32_t firstColumn, int32_t columns, int32_t firstRow);
+
 // Writes numbers into the columns firstColumn .. firstColumn + columns - 1 of
 // successive rows from firstRow, one block of rows per host call.
 class RowWriter {

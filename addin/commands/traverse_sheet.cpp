@@ -93,19 +93,6 @@ traverse::Precision ReadPrecision(host::Worksheet& sheet) {
 
 CellValue Rounded(double value, int16_t decimals) { return CellValue::Of(RoundHalfAway(value, decimals)); }
 
-// The first row below the stations from which F:L are empty: results of an
-// earlier, longer traverse end there.
-int32_t EndOfOldResults(host::Worksheet& sheet, int32_t firstRow) {
-  RowReader old(sheet, kColumnF, kResultColumns, firstRow);
-  int32_t row = firstRow;
-  for (; row <= host::kMaxRows; ++row) {
-    bool empty = true;
-    for (int32_t c = 0; c < kResultColumns && empty; ++c) empty = old.IsEmpty(row, c);
-    if (empty) break;
-  }
-  return row;
-}
-
 }  // namespace
 
 std::string KindName(Kind kind) {
@@ -163,9 +150,7 @@ void WriteTraverse(host::Worksheet& sheet, const TraverseInput& input, const Tra
   const traverse::Coordinates& xy = *results.coordinates;
   const std::size_t count = input.names.size();
   const int32_t lastRow = RowOf(count - 1);
-  const int32_t clearEnd = EndOfOldResults(sheet, lastRow + 1);
-  if (clearEnd > lastRow + 1)
-    sheet.ClearContents({{lastRow + 1, kColumnF}, {clearEnd - 1, kColumnF + kResultColumns - 1}});
+  ClearOldResultRows(sheet, kColumnF, kResultColumns, lastRow + 1);
 
   std::vector<CellValue> block;
   block.reserve(count * kResultColumns);

@@ -244,7 +244,8 @@ Survey SurveySheet(host::Host& host, const Alignment& alignment, TunnelBore bore
 namespace {
 
 // Every row gets all of D .. J, so that what the point does not get is
-// cleared of an earlier run's results.
+// cleared of an earlier run's results; so do the rows of an earlier, longer
+// list of points below.
 void WriteResults(host::Host& host, host::Worksheet& sheet, const std::vector<SupportRow>& supports,
                   const std::vector<PointResult>& results) {
   RowWriter writer(sheet, kColumnD, kResultColumns, kFirstRow);
@@ -266,6 +267,7 @@ void WriteResults(host::Host& host, host::Worksheet& sheet, const std::vector<Su
   }
   writer.Flush();
   progress.Finish();
+  ClearOldResultRows(sheet, kColumnD, kResultColumns, kFirstRow + static_cast<int32_t>(results.size()));
 }
 
 }  // namespace

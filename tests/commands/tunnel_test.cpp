@@ -264,7 +264,9 @@ TEST_F(TunnelTest, WideningUsesItsOwnSectionInsideItsStations) {
 }
 
 // Without a projection, beyond the profile or below the grade a row gets
-// less, and whatever an earlier run left in D .. J is cleared.
+// less, and whatever an earlier run left in D .. J is cleared, in the rows
+// of the points and in those of a longer list of points before, down to the
+// first row without results.
 TEST_F(TunnelTest, RowsGetWhatTheirPointAllowsAndLoseOldResults) {
   const Made below{30, 1.0, -1.6, 0, 0, {}};
   const Point3 points[] = {
@@ -273,8 +275,11 @@ TEST_F(TunnelTest, RowsGetWhatTheirPointAllowsAndLoseOldResults) {
       OnStraightRoad(below, kD1),             // 0.1 m below the grade
       OnStraightRoad(OnCircle(20, kArch, 90, 0.1), kD1),
   };
-  for (int row = 3; row <= 7; ++row)
+  for (int row = 3; row <= 9; ++row)
     for (char c = 'D'; c <= 'J'; ++c) host.Put(kSheet, std::string(1, c) + std::to_string(row), "旧值");
+  host.Put(kSheet, "D9", "");
+  host.Put(kSheet, "J8", "");
+  host.Put(kSheet, "D11", "备注");
   for (int i = 0; i < 4; ++i) PutPoint(host, 3 + i, points[i]);
   Run(Right);
   EXPECT_EQ(FilledResultColumns(host, 3), "D");
@@ -286,8 +291,8 @@ TEST_F(TunnelTest, RowsGetWhatTheirPointAllowsAndLoseOldResults) {
   EXPECT_NEAR(NumberAt(host, kSheet, "E5"), 1, 1e-9);
   EXPECT_NEAR(NumberAt(host, kSheet, "F5"), -1.6, 1e-9);
   EXPECT_EQ(FilledResultColumns(host, 6), "DEFGHIJ");
-  EXPECT_EQ(FilledResultColumns(host, 7), "DEFGHIJ");  // below the list: not touched
-  EXPECT_EQ(TextAt(host, kSheet, "D7"), "旧值");
+  for (int row = 7; row <= 9; ++row) EXPECT_EQ(FilledResultColumns(host, row), "") << row;
+  EXPECT_EQ(TextAt(host, kSheet, "D11"), "备注");  // beyond an empty row: not a result of ours
 }
 
 // The support table runs down to the first row without stations: a row
