@@ -9,6 +9,7 @@
 #include "cli/form_table.hpp"
 #include "cli/forms.hpp"
 #include "cli/workbook_io.hpp"
+#include "host/byte_order_mark.hpp"
 
 namespace vialtrak::cli {
 namespace {
@@ -73,6 +74,7 @@ std::vector<Assignment> ReadTsv(std::istream& in, const std::string& name) {
   std::vector<Assignment> assignments;
   std::string line;
   for (int number = 1; std::getline(in, line); ++number) {
+    if (number == 1) line = host::WithoutByteOrderMark(line);
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty() || line[0] == '#') continue;
     const std::string where = name + " 第 " + std::to_string(number) + " 行: ";

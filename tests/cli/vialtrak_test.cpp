@@ -348,6 +348,15 @@ TEST_F(VialtrakTest, SetFillAndShowWriteAndReadCells) {
   EXPECT_EQ(Show("批量反算", "A6"), "-1.5\n");
   EXPECT_EQ(Show("结构物计算", "B2"), "1480\n");
 
+  // A file from a Windows editor begins with a UTF-8 byte-order mark; it is
+  // no part of the first sheet name.
+  const std::string withMark = (dir / "bom.tsv").string();
+  std::ofstream(withMark, std::ios::binary) << "\xEF\xBB\xBF导线计算\tA3\tG01\r\n批量反算\tA6\t2.5\r\n";
+  const RunResult marked = Run({"fill", workbook, withMark});
+  ASSERT_EQ(marked.status, 0) << marked.err;
+  EXPECT_EQ(Show("导线计算", "A3"), "G01\n");
+  EXPECT_EQ(Show("批量反算", "A6"), "2.5\n");
+
   const RunResult sheets = Run({"show", workbook});
   EXPECT_EQ(sheets.out, "曲线要素表\n成果表\n批量XYZ计算\n批量反算\n结构物计算\n隧道断面计算\n导线计算\n");
 }
