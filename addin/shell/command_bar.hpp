@@ -30,7 +30,7 @@ inline constexpr std::array<CommandBarButton, 18> kCommandBar{{
     {"批量反算", "", "FClalpoints", 202, false},
     {"结构物计算", "", "Clacobject", 657, false},
     {"左线隧道", "", "TunnelLeft", 91, true},
-    {"连供隧道", "", "TunnelArch", 3631, false},
+    {"连拱隧道", "", "TunnelArch", 3631, false},
     {"右线隧道", "", "TunnelRight", 97, false},
     {"导线参数", "", "GuideLine", 304, true},
     {"平差计算", "", "PATB", 1648, false},

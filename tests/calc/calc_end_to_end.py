@@ -435,7 +435,7 @@ class ToolbarTest(unittest.TestCase):
                 items.append("|" if child.getAccessibleRole() == 53 else child.getAccessibleName())
             self.assertEqual(items, ["关于", "|", "打开数据库", "保存数据库", "清空计算数据", "|", "计算桩号绘制路线",
                                      "绘制平面图", "|", "单点XY计算", "批量XYZ计算", "批量反算", "结构物计算", "|",
-                                     "左线隧道", "连供隧道", "右线隧道", "|", "导线参数", "平差计算", "展点成图", "|",
+                                     "左线隧道", "连拱隧道", "右线隧道", "|", "导线参数", "平差计算", "展点成图", "|",
                                      "计算器", "记事本"])
         finally:
             book.close()

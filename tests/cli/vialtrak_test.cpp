@@ -73,6 +73,7 @@ TEST_F(VialtrakTest, ButtonsListTheCommandBar) {
   EXPECT_TRUE(Contains(listed.out, "\n1\t关于\tAboutMe\t609\t\t有\n"));
   EXPECT_TRUE(Contains(listed.out, "\n3\t(提示)保存数据库\tCloseDateBase\t271\t\t有\n"));
   EXPECT_TRUE(Contains(listed.out, "\n11\t左线隧道\tTunnelLeft\t91\t是\t有\n"));
+  EXPECT_TRUE(Contains(listed.out, "\n12\t连拱隧道\tTunnelArch\t"));  // twin arches
   EXPECT_TRUE(Contains(listed.out, "\n18\t记事本\tStartNotepad\t7\t\t有\n"));
 }
 
