@@ -1,4 +1,4 @@
-// `vialtrak buttons`: the command bar as a table.
+// `vialtrak buttons`: the command bar and the menu as tables.
 #include <ostream>
 
 #include "cli/arguments.hpp"
@@ -6,6 +6,7 @@
 #include "cli/forms.hpp"
 #include "shell/command_bar.hpp"
 #include "shell/command_table.hpp"
+#include "shell/menu_bar.hpp"
 
 namespace vialtrak::cli {
 namespace {
@@ -15,6 +16,8 @@ constexpr const FormSpec& kForm = FormNamed("buttons");
 constexpr std::string_view kAbout =
     "列出命令栏的按钮, 每行一个, 以制表符分列:\n"
     "  序号  标题(只有提示文字时写作 \"(提示)文字\")  标签  图标号  新组(是/空)  命令(有/无)\n"
+    "然后列出菜单的命令, 每行一个:\n"
+    "  标题  标签\n"
     "标签就是 vialtrak run 所用的名字。\n";
 
 }  // namespace
@@ -34,6 +37,9 @@ int RunButtonsForm(std::span<const std::string> args, Console& console) {
     console.out << ++order << '\t' << title << '\t' << button.tag << '\t' << button.faceId << '\t'
                 << (button.beginGroup ? "是" : "") << '\t' << (hasCommand ? "有" : "无") << '\n';
   }
+  console.out << "菜单: " << kMenuTitle << "\n";
+  console.out << "标题\t标签\n";
+  for (const MenuEntry& entry : kMenu) console.out << entry.caption << '\t' << entry.tag << '\n';
   return kExitSuccess;
 }
 

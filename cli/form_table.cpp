@@ -74,7 +74,7 @@ std::vector<OtherTag> TagsBesideTheBar() {
   for (const CommandEntry& entry : kCommandTable) {
     const bool onTheBar = std::any_of(kCommandBar.begin(), kCommandBar.end(),
                                       [&](const CommandBarButton& button) { return button.tag == entry.tag; });
-    if (!onTheBar) tags.push_back({entry.tag, {}});
+    if (!onTheBar && !IsMenuTag(entry.tag)) tags.push_back({entry.tag, {}});
   }
   for (const MenuEntry& entry : kMenu) tags.push_back({entry.tag, entry.caption});
   return tags;

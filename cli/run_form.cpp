@@ -46,7 +46,8 @@ std::string KnownTags() {
   for (const CommandEntry& entry : kCommandTable) list += " " + std::string(entry.tag);
   for (const CommandBarButton& button : kCommandBar)
     if (CommandRowOf(button.tag) == kCommandTable.size()) list += " " + std::string(button.tag);
-  for (const MenuEntry& entry : kMenu) list += " " + std::string(entry.tag);
+  for (const MenuEntry& entry : kMenu)
+    if (CommandRowOf(entry.tag) == kCommandTable.size()) list += " " + std::string(entry.tag);
   return list;
 }
 

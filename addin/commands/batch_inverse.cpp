@@ -66,9 +66,7 @@ void WriteResults(host::Host& host, host::Worksheet& sheet, const std::vector<St
 }  // namespace
 
 Outcome BatchInverse(host::Host& host, const Alignment& alignment) {
-  ScreenUpdatingOff screen(host);
-  Outcome outcome = Outcome::Completed();
-  try {
+  return RefusingFailures(host, [&] {
     // A click dispatched while control is with the host may load another
     // alignment; this run keeps the one it started with.
     const Alignment model = alignment;
@@ -76,11 +74,7 @@ Outcome BatchInverse(host::Host& host, const Alignment& alignment) {
     const std::vector<Point3> points = ReadMeasuredPoints(host, sheet);
     const std::vector<StationOffset> results = Project(host, model, points);
     WriteResults(host, sheet, results);
-  } catch (const Failure& failure) {
-    outcome = Refuse(host, failure.what());
-  }
-  screen.Restore();
-  return outcome;
+  });
 }
 
 }  // namespace vialtrak::commands

@@ -68,6 +68,9 @@ Outcome DrawConnectPoint(host::Host& host, drawing::Fdxf& dxf);
 enum class TunnelBore { Left, Right, TwinArch };
 // Over- and under-break of the points measured in a tunnel.
 Outcome TunnelSection(host::Host& host, const Alignment& alignment, TunnelBore bore);
+// Where the fill or cut slope of the section templates on the sheet
+// "边坡放样" meets the ground at every measured point, and how far away.
+Outcome SlopeStake(host::Host& host, const Alignment& alignment);
 // Loads the alignment again itself, as the single-point command does.
 Point3 CalcOnePoint(host::Host& host, Alignment& alignment);
 

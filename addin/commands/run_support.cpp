@@ -3,7 +3,9 @@
 #include <cmath>
 #include <string>
 
+#include "commands/row_blocks.hpp"
 #include "engine/number_format.hpp"
+#include "host/cell.hpp"
 
 namespace vialtrak::commands {
 namespace {
@@ -37,6 +39,21 @@ void RowProgress::RowDone() {
 
 void RowProgress::Finish() {
   if (done_ >= kProgressRows) host_.Progress(task_, done_, total_ > 0 ? total_ : done_);
+}
+
+std::vector<Point3> ReadMeasuredXyz(host::Host& host, host::Worksheet& sheet, int32_t firstRow,
+                                    std::string_view task, bool zRequired) {
+  std::vector<Point3> points;
+  RowReader reader(sheet, 1, 3, firstRow);
+  RowProgress progress(host, task, 0);
+  for (int32_t row = firstRow; row <= host::kMaxRows && !reader.IsEmpty(row, 0); ++row) {
+    if (zRequired && reader.IsEmpty(row, 2))
+      throw Failure(sheet.Name() + "!" + host::CellName({row, 3}) + " 缺少实测点的高程Z");
+    points.push_back({reader.Number(row, 0), reader.Number(row, 1), reader.Number(row, 2)});
+    progress.RowDone();
+  }
+  progress.Finish();
+  return points;
 }
 
 Failure StationOutsideAlignment(double station) {

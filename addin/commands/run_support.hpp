@@ -5,9 +5,12 @@
 // the commands word the same way.
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
+#include "engine/alignment.hpp"
 #include "engine/failure.hpp"
 #include "host/host.hpp"
+#include "host/outcome.hpp"
 
 namespace vialtrak::commands {
 
@@ -44,6 +47,41 @@ class RowProgress {
   int64_t total_;
   int64_t done_ = 0;
 };
+
+// Runs `body` with screen updating off. A Failure it throws is refused: its
+// description in a message box, and the command has failed.
+template <class Body>
+Outcome RefusingFailures(host::Host& host, Body&& body) {
+  ScreenUpdatingOff screen(host);
+  Outcome outcome = Outcome::Completed();
+  try {
+    body();
+  } catch (const Failure& failure) {
+    outcome = Refuse(host, failure.what());
+  }
+  screen.Restore();
+  return outcome;
+}
+
+// `compute` of every item in order, counted as the task `task`.
+template <class Item, class Compute>
+auto ComputeRows(host::Host& host, std::string_view task, const std::vector<Item>& items, Compute compute) {
+  std::vector<decltype(compute(items.front()))> results;
+  results.reserve(items.size());
+  RowProgress progress(host, task, static_cast<int64_t>(items.size()));
+  for (const Item& item : items) {
+    results.push_back(compute(item));
+    progress.RowDone();
+  }
+  progress.Finish();
+  return results;
+}
+
+// Measured X, Y and Z in the three columns from A, from `firstRow` down to
+// the first empty A, read as the task `task`. An empty Z reads as 0, or is
+// refused naming its cell when `zRequired`.
+std::vector<Point3> ReadMeasuredXyz(host::Host& host, host::Worksheet& sheet, int32_t firstRow,
+                                    std::string_view task, bool zRequired);
 
 // "桩号 X 不在线路范围内", X as the user wrote the station.
 Failure StationOutsideAlignment(double station);

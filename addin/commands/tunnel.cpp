@@ -32,7 +32,6 @@ using tunnel::Contour;
 using namespace tunnel_sheet;
 
 constexpr int32_t kFirstRow = 3;
-constexpr int32_t kColumnA = 1;
 constexpr int32_t kColumnD = 4;
 constexpr int32_t kResultColumns = 7;  // D station .. J rock class
 constexpr int32_t kColumnK = 11;
@@ -154,15 +153,7 @@ std::vector<SupportRow> ReadSupports(host::Worksheet& sheet) {
 }
 
 std::vector<Point3> ReadMeasuredPoints(host::Host& host, host::Worksheet& sheet) {
-  std::vector<Point3> points;
-  RowReader reader(sheet, kColumnA, 3, kFirstRow);
-  RowProgress progress(host, "隧道断面计算: 读取", 0);
-  for (int32_t row = kFirstRow; row <= host::kMaxRows && !reader.IsEmpty(row, 0); ++row) {
-    points.push_back({reader.Number(row, 0), reader.Number(row, 1), reader.Number(row, 2)});
-    progress.RowDone();
-  }
-  progress.Finish();
-  return points;
+  return ReadMeasuredXyz(host, sheet, kFirstRow, "隧道断面计算: 读取", false);
 }
 
 int32_t SupportHolding(const std::vector<SupportRow>& rows, double station) {
@@ -210,20 +201,6 @@ PointResult Evaluate(const Alignment& alignment, const Design& design, const std
   return result;
 }
 
-std::vector<PointResult> EvaluateAll(host::Host& host, const Alignment& alignment, const Design& design,
-                                     const std::vector<SupportRow>& supports, TunnelBore bore,
-                                     const std::vector<Point3>& points) {
-  std::vector<PointResult> results;
-  results.reserve(points.size());
-  RowProgress progress(host, "隧道断面计算: 计算", static_cast<int64_t>(points.size()));
-  for (const Point3& point : points) {
-    results.push_back(Evaluate(alignment, design, supports, bore, point));
-    progress.RowDone();
-  }
-  progress.Finish();
-  return results;
-}
-
 Survey SurveySheet(host::Host& host, const Alignment& alignment, TunnelBore bore) {
   // A click dispatched while control is with the host may load another
   // alignment; this run keeps the one it started with.
@@ -235,7 +212,9 @@ Survey SurveySheet(host::Host& host, const Alignment& alignment, TunnelBore bore
   const std::vector<Point3> points = ReadMeasuredPoints(host, sheet);
   if (points.empty()) throw Failure("没有实测点");
   survey.design = ReadDesign(sheet);
-  survey.results = EvaluateAll(host, model, survey.design, survey.supports, bore, points);
+  survey.results = ComputeRows(host, "隧道断面计算: 计算", points, [&](const Point3& point) {
+    return Evaluate(model, survey.design, survey.supports, bore, point);
+  });
   return survey;
 }
 
@@ -273,16 +252,10 @@ void WriteResults(host::Host& host, host::Worksheet& sheet, const std::vector<Su
 }  // namespace
 
 Outcome TunnelSection(host::Host& host, const Alignment& alignment, TunnelBore bore) {
-  ScreenUpdatingOff screen(host);
-  Outcome outcome = Outcome::Completed();
-  try {
+  return RefusingFailures(host, [&] {
     const Survey survey = SurveySheet(host, alignment, bore);
     WriteResults(host, host.Worksheets(kTunnelSheet), survey.supports, survey.results);
-  } catch (const Failure& failure) {
-    outcome = Refuse(host, failure.what());
-  }
-  screen.Restore();
-  return outcome;
+  });
 }
 
 }  // namespace vialtrak::commands

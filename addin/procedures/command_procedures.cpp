@@ -44,6 +44,7 @@ Outcome RunTunnelArch(Addin& addin) {
 Outcome RunTunnelRight(Addin& addin) {
   return commands::TunnelSection(addin.host, addin.alignment, commands::TunnelBore::Right);
 }
+Outcome RunSlopeStake(Addin& addin) { return commands::SlopeStake(addin.host, addin.alignment); }
 // The utility commands have no refusal of their own.
 template <void (*Utility)(host::Host&)>
 Outcome RunUtility(Addin& addin) {
@@ -83,6 +84,7 @@ CommandProcedures MakeAddinProcedures() {
   steps[Row("TunnelLeft")] = {RunTunnelLeft};
   steps[Row("TunnelArch")] = {RunTunnelArch};
   steps[Row("TunnelRight")] = {RunTunnelRight};
+  steps[Row("SlopeStake")] = {RunSlopeStake};
   return procedures;
 }
 

@@ -42,6 +42,7 @@ namespace command_texts {
 inline constexpr std::string_view kCalcWait = "[1/2]计算数据和处理数据过程,需要花费0到2分钟时间,请等待......";
 inline constexpr std::string_view kCalcDone = "[2/2]计算完成,用时(";
 inline constexpr std::string_view kTunnelWait = "[1/2]计算隧道断面,需要花费0到2分钟时间,请等待......";
+inline constexpr std::string_view kSlopeStakeWait = "[1/2]计算边坡放样,请等待......";
 inline constexpr std::string_view kCheckDatabase = "请检查数据库正确性";
 }  // namespace command_texts
 
@@ -76,6 +77,8 @@ inline constexpr auto kCommandTable = std::to_array<CommandEntry>({
     {"TunnelArch", CommandKind::Timed, true, false, command_texts::kTunnelWait, {}, command_texts::kCalcDone,
      command_texts::kCheckDatabase},
     {"TunnelRight", CommandKind::Timed, true, false, command_texts::kTunnelWait, {}, command_texts::kCalcDone,
+     command_texts::kCheckDatabase},
+    {"SlopeStake", CommandKind::Timed, true, false, command_texts::kSlopeStakeWait, {}, command_texts::kCalcDone,
      command_texts::kCheckDatabase},
 });
 

@@ -1,8 +1,10 @@
 #pragma once
 // The menu "Vialtrak" on the spreadsheet's menu bar: the exchange commands,
-// which ask for their files themselves. The Calc extension's configuration,
-// the click entry and `vialtrak run` read this one table. The command bar
-// keeps its eighteen buttons.
+// which ask for their files themselves, and the commands that came after the
+// command bar, which run through the command table like its buttons. The
+// Calc extension's configuration, the click entry, `vialtrak run` and
+// `vialtrak buttons` read this one table. The command bar keeps its eighteen
+// buttons.
 #include <array>
 #include <string_view>
 
@@ -19,6 +21,7 @@ inline constexpr auto kMenu = std::to_array<MenuEntry>({
     {"导入 LandXML…", "ImportLandXml"},
     {"导出 LandXML…", "ExportLandXml"},
     {"导出放样点…", "ExportSetoutPoints"},
+    {"边坡放样", "SlopeStake"},
 });
 
 constexpr bool IsMenuTag(std::string_view tag) {

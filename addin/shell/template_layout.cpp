@@ -215,6 +215,54 @@ constexpr LabelCell kTraverseLabels[] = {
 // of a class-one traverse for road control.
 constexpr NumberCell kTraverseNumbers[] = {{"O2", 5}, {"O3", 2}, {"O4", 2}, {"O5", 10}, {"O6", 15000}};
 
+// ---- "边坡放样": measured points in A:C and their results in D:L from row
+// 4; the section templates, one row per station range and side, in N:AC.
+constexpr ColumnWidth kSlopeStakeWidths[] = {
+    {"A:C", 12.00}, {"D", 11.00}, {"E", 9.00},  {"F", 7.00},  {"G:H", 10.00}, {"I", 9.00},  {"J", 14.00},
+    {"K:L", 13.00}, {"M", 3.00},  {"N:O", 10.00}, {"P", 5.00}, {"Q:R", 13.00}, {"S:Z", 13.00}, {"AA:AC", 12.00},
+};
+constexpr std::string_view kSlopeStakeMerges[] = {"A1:L1", "N1:AC1", "A2:C2", "D2:L2", "N2:P2",
+                                                  "Q2:R2", "S2:V2",  "W2:Z2", "AA2:AC2"};
+constexpr LabelCell kSlopeStakeLabels[] = {
+    {"A1", "边坡放样"},
+    {"N1", "边坡断面模板"},
+    {"A2", "实测点"},
+    {"D2", "放样结果"},
+    {"N2", "桩号范围"},
+    {"Q2", "路基"},
+    {"S2", "填方边坡"},
+    {"W2", "挖方边坡"},
+    {"AA2", "边沟"},
+    {"A3", "X"},
+    {"B3", "Y"},
+    {"C3", "Z"},
+    {"D3", "桩号"},
+    {"E3", "偏距"},
+    {"F3", "类型"},
+    {"G3", "设计高程"},
+    {"H3", "高差"},
+    {"I3", "移距(m)"},
+    {"J3", "坡脚/坡顶偏距"},
+    {"K3", "坡脚/坡顶X"},
+    {"L3", "坡脚/坡顶Y"},
+    {"N3", "起始桩号"},
+    {"O3", "终止桩号"},
+    {"P3", "侧"},
+    {"Q3", "路基半宽(m)"},
+    {"R3", "路基边缘高差(m)"},
+    {"S3", "填方坡比1:m"},
+    {"T3", "填方分级高度(m)"},
+    {"U3", "填方平台宽(m)"},
+    {"V3", "填方下级坡比1:m"},
+    {"W3", "挖方坡比1:m"},
+    {"X3", "挖方分级高度(m)"},
+    {"Y3", "挖方平台宽(m)"},
+    {"Z3", "挖方上级坡比1:m"},
+    {"AA3", "边沟底宽(m)"},
+    {"AB3", "边沟深(m)"},
+    {"AC3", "边沟边坡1:m"},
+};
+
 constexpr SheetLayout kTemplateLayout[] = {
     {kCurveSheet, kCurveWidths, kCurveMerges, kCurveLabels, {}, {}},
     {kResultSheet, kResultWidths, kResultMerges, kResultLabels, {}, {}},
@@ -223,6 +271,7 @@ constexpr SheetLayout kTemplateLayout[] = {
     {kStructureSheet, kStructureWidths, kStructureMerges, kStructureLabels, kStructureNumbers, kStructureFormulas},
     {kTunnelSheet, kTunnelWidths, kTunnelMerges, kTunnelLabels, {}, {}},
     {kTraverseSheet, kTraverseWidths, kTraverseMerges, kTraverseLabels, kTraverseNumbers, {}},
+    {kSlopeStakeSheet, kSlopeStakeWidths, kSlopeStakeMerges, kSlopeStakeLabels, {}, {}},
 };
 
 }  // namespace

@@ -8,8 +8,16 @@ std::string AboutText() {
 }
 
 void ClearSheet(host::Host& host) {
-  for (const ClearedRange& cleared : kClearedRanges)
-    host.Worksheets(cleared.sheet).Range(cleared.range).ClearContents();
+  for (const ClearedRange& cleared : kClearedRanges) {
+    host::Worksheet* sheet = nullptr;
+    try {
+      sheet = &host.Worksheets(cleared.sheet);
+    } catch (const Failure&) {
+      if (cleared.addedLater) continue;
+      throw;
+    }
+    sheet->Range(cleared.range).ClearContents();
+  }
 }
 
 void AboutMe(host::Host& host) { host.MsgBox(AboutText(), host::MsgButtons::Ok, std::string(kAboutTitle)); }

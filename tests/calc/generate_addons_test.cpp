@@ -78,15 +78,15 @@ TEST_F(GeneratedToolbar, HasTheEighteenButtonsInOrderWithTheirSeparators) {
   EXPECT_EQ(button, 18);
 }
 
-TEST_F(GeneratedToolbar, AddsTheMenuWithItsThreeCommandsAfterTheToolbar) {
+TEST_F(GeneratedToolbar, AddsTheMenuWithItsCommandsAfterTheToolbar) {
   const std::size_t menu = addons.find("<node oor:name=\"OfficeMenuBar\">");
   ASSERT_NE(menu, std::string::npos);
   EXPECT_GT(menu, addons.find("<node oor:name=\"Images\">"));
   const std::string part = addons.substr(menu);
   EXPECT_EQ(PropValues(part, "Title"),
-            (std::vector<std::string>{"Vialtrak", "导入 LandXML…", "导出 LandXML…", "导出放样点…"}));
+            (std::vector<std::string>{"Vialtrak", "导入 LandXML…", "导出 LandXML…", "导出放样点…", "边坡放样"}));
   EXPECT_EQ(PropValues(part, "URL"), (std::vector<std::string>{"vnd.vialtrak:ImportLandXml", "vnd.vialtrak:ExportLandXml",
-                                                               "vnd.vialtrak:ExportSetoutPoints"}));
+                                                               "vnd.vialtrak:ExportSetoutPoints", "vnd.vialtrak:SlopeStake"}));
 }
 
 TEST_F(GeneratedToolbar, ShowsTheCaptionsAsTooltipsAndTheThirdButtonsOwnTooltip) {

@@ -359,7 +359,7 @@ TEST_F(VialtrakTest, SetFillAndShowWriteAndReadCells) {
   EXPECT_EQ(Show("批量反算", "A6"), "2.5\n");
 
   const RunResult sheets = Run({"show", workbook});
-  EXPECT_EQ(sheets.out, "曲线要素表\n成果表\n批量XYZ计算\n批量反算\n结构物计算\n隧道断面计算\n导线计算\n");
+  EXPECT_EQ(sheets.out, "曲线要素表\n成果表\n批量XYZ计算\n批量反算\n结构物计算\n隧道断面计算\n导线计算\n边坡放样\n");
 }
 
 }  // namespace

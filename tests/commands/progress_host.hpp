@@ -1,5 +1,8 @@
 #pragma once
 // A test host that also records the progress reports of long row loops.
+#include <gtest/gtest.h>
+
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,6 +27,17 @@ class ProgressRecordingHost : public RecordingHost {
     for (const auto& r : reports)
       if (r.task == task) last = r;
     return last;
+  }
+
+  // A long list: reading, computing and writing each yielded per row and
+  // reported the whole count under "<command>: 读取", "…计算", "…写入".
+  void ExpectEveryStepCounted(std::string_view command, int64_t rows) const {
+    EXPECT_GE(doEvents, 3 * rows);
+    for (const char* step : {"读取", "计算", "写入"}) {
+      const Report last = Last(std::string(command) + ": " + step);
+      EXPECT_EQ(last.done, rows) << step;
+      EXPECT_EQ(last.total, rows) << step;
+    }
   }
 };
 

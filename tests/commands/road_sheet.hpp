@@ -62,6 +62,27 @@ inline std::vector<std::vector<host::CellValue>> Snapshot(RecordingHost& host, s
   return rows;
 }
 
+// A command refusing its input: how the sheet is spoilt, and the parts of
+// the text that its message must show.
+struct RefusedCase {
+  const char* name;
+  void (*arrange)(RecordingHost&);
+  std::vector<std::string> inMessage;
+};
+
+// Runs a command that must refuse: one message box with every part, the
+// sheet as it was, screen updating on again.
+template <class Run>
+void ExpectRefused(RecordingHost& host, std::string_view sheet, Run run, const std::vector<std::string>& inMessage) {
+  const auto before = Snapshot(host, sheet);
+  run();
+  EXPECT_EQ(Snapshot(host, sheet), before);
+  const auto boxes = host.EventsStartingWith("msgbox");
+  ASSERT_EQ(boxes.size(), 1u);
+  for (const std::string& part : inMessage) EXPECT_NE(boxes[0].find(part), std::string::npos) << boxes[0];
+  EXPECT_EQ(host.events.back(), "screen: on");
+}
+
 inline double NumberAt(RecordingHost& host, std::string_view sheet, std::string_view address) {
   const host::CellValue value = host.At(sheet, address);
   EXPECT_EQ(value.kind, host::CellValue::Kind::Number) << address;

@@ -351,12 +351,6 @@ TEST_F(TunnelTest, CurvedGradedRoadWithAChainBreak) {
 }
 
 // Faults stop the command before it writes: a message, and every cell as it was.
-struct RefusedCase {
-  const char* name;
-  void (*arrange)(RecordingHost&);
-  std::vector<std::string> inMessage;
-};
-
 class TunnelRefused : public ::testing::TestWithParam<RefusedCase> {};
 
 TEST_P(TunnelRefused, KeepsEveryCell) {
@@ -369,14 +363,10 @@ TEST_P(TunnelRefused, KeepsEveryCell) {
     host.Put(kSheet, "D" + std::to_string(row), "旧值");
   }
   GetParam().arrange(host);
-  const auto before = Snapshot(host, kSheet);
-  const Alignment alignment = LoadRoad(host);
-  commands::TunnelSection(host, alignment, commands::TunnelBore::Right);
-  EXPECT_EQ(Snapshot(host, kSheet), before);
-  const auto boxes = host.EventsStartingWith("msgbox");
-  ASSERT_EQ(boxes.size(), 1u);
-  for (const std::string& part : GetParam().inMessage) EXPECT_NE(boxes[0].find(part), std::string::npos) << boxes[0];
-  EXPECT_EQ(host.events.back(), "screen: on");
+  ExpectRefused(
+      host, kSheet,
+      [&] { commands::TunnelSection(host, LoadRoad(host), commands::TunnelBore::Right); },
+      GetParam().inMessage);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -439,12 +429,7 @@ TEST_F(TunnelTest, LongListsKeepEveryRowInPlace) {
   }
   host.inputPending = true;
   Run(Right);
-  EXPECT_GE(host.doEvents, 3 * rows);  // reading, computing and writing each yield per row
-  for (const char* step : {"读取", "计算", "写入"}) {
-    const auto last = host.Last(std::string("隧道断面计算: ") + step);
-    EXPECT_EQ(last.done, rows) << step;
-    EXPECT_EQ(last.total, rows) << step;
-  }
+  host.ExpectEveryStepCounted("隧道断面计算", rows);
   for (int i : {0, 255, 256, 4095, 4096, 4097, 8191, 8192, rows - 1}) ExpectRow(host, 3 + i, made[static_cast<std::size_t>(i)]);
   EXPECT_EQ(FilledResultColumns(host, 3 + rows), "");
 }

@@ -1,7 +1,5 @@
-// The slope line of one cross-section side against the same line drawn
-// here as a chain of vertices (run, height above the roadbed edge): the
-// catch point is the first crossing of the ground's level walking outward,
-// and the line's elevation is read off the chain by linear interpolation.
+// The slope line of one cross-section side against the same line drawn as a
+// chain of vertices (support/slope_chain.hpp).
 #include "engine/slope.hpp"
 
 #include <gtest/gtest.h>
@@ -9,64 +7,20 @@
 #include <string>
 #include <vector>
 
+#include "support/slope_chain.hpp"
+
 namespace vialtrak::slope {
 namespace {
 
-struct Vertex {
-  double run, height;
-};
+using testing::ChainSlope;
+using testing::ChainVertex;
+using testing::FirstCrossing;
+using testing::HeightOnChain;
 
-// Stages of `stages` alternating with berms, rising by `sign` (+1 cut, -1
-// fill) from `start`. An unlimited stage is drawn 1000 m high.
-std::vector<Vertex> StageChain(Vertex start, const StagedSlope& s, double sign, int stages = 8) {
-  std::vector<Vertex> chain{start};
-  const bool unlimited = s.stageHeight == 0;
-  const double t = unlimited ? 1000 : s.stageHeight;
-  for (int i = 0; i < (unlimited ? 1 : stages); ++i) {
-    const Vertex last = chain.back();
-    const double m = i == 0 ? s.firstRatio : s.laterRatio;
-    chain.push_back({last.run + m * t, last.height + sign * t});
-    chain.push_back({chain.back().run + s.bermWidth, chain.back().height});
-  }
-  return chain;
-}
-
-std::vector<Vertex> FillChain(const SideSlopes& s) { return StageChain({0, 0}, s.fill, -1); }
-
-std::vector<Vertex> CutChain(const SideSlopes& s) {
-  std::vector<Vertex> chain{{0, 0}};
-  if (s.ditch.depth > 0) {
-    const double a = s.ditch.sideRatio * s.ditch.depth;
-    chain.push_back({a, -s.ditch.depth});
-    chain.push_back({a + s.ditch.bottomWidth, -s.ditch.depth});
-    chain.push_back({2 * a + s.ditch.bottomWidth, 0});
-  }
-  const std::vector<Vertex> stages = StageChain(chain.back(), s.cut, +1);
-  chain.insert(chain.end(), stages.begin() + 1, stages.end());
-  return chain;
-}
-
-// The first run at which the chain reaches `level` on a segment that
-// climbs (cut) or falls (fill) to it, after the ditch.
-double FirstCrossing(const std::vector<Vertex>& chain, double level, double fromRun) {
-  for (std::size_t i = 1; i < chain.size(); ++i) {
-    const Vertex a = chain[i - 1], b = chain[i];
-    if (b.run < fromRun || a.height == b.height) continue;
-    const double lo = std::min(a.height, b.height), hi = std::max(a.height, b.height);
-    if (level >= lo && level <= hi) return a.run + (level - a.height) / (b.height - a.height) * (b.run - a.run);
-  }
-  ADD_FAILURE() << "the chain never reaches " << level;
-  return 0;
-}
-
-double HeightOnChain(const std::vector<Vertex>& chain, double run) {
-  for (std::size_t i = 1; i < chain.size(); ++i) {
-    const Vertex a = chain[i - 1], b = chain[i];
-    if (run < a.run || run > b.run) continue;
-    return b.run == a.run ? b.height : a.height + (run - a.run) / (b.run - a.run) * (b.height - a.height);
-  }
-  ADD_FAILURE() << "run " << run << " beyond the chain";
-  return 0;
+ChainSlope ChainOf(const StagedSlope& s) { return {s.firstRatio, s.laterRatio, s.stageHeight, s.bermWidth}; }
+std::vector<ChainVertex> FillChain(const SideSlopes& s) { return testing::FillChain(ChainOf(s.fill)); }
+std::vector<ChainVertex> CutChain(const SideSlopes& s) {
+  return testing::CutChain(ChainOf(s.cut), s.ditch.bottomWidth, s.ditch.depth, s.ditch.sideRatio);
 }
 
 // A highway embankment of 8 m stages at 1:1.5 then 1:1.75 with 2 m berms; a
@@ -127,8 +81,8 @@ TEST(SlopeLine, CatchRunIsTheChainsFirstCrossing) {
 TEST(SlopeLine, ElevationFollowsTheChainAcrossDitchStagesAndBerms) {
   const double edge = 100.5;
   const SideSlopes s = Highway();
-  const std::vector<Vertex> fill = FillChain(s);
-  const std::vector<Vertex> cut = CutChain(s);
+  const std::vector<ChainVertex> fill = FillChain(s);
+  const std::vector<ChainVertex> cut = CutChain(s);
   for (double run = 0; run <= 60; run += 0.05) {
     SCOPED_TRACE("run " + std::to_string(run));
     EXPECT_NEAR(LineElevation(s, Kind::Fill, edge, run), edge + HeightOnChain(fill, run), 1e-9);

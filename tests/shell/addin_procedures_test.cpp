@@ -33,6 +33,9 @@ class AddinProceduresTest : public ::testing::Test {
     for (auto [cell, value] : {std::pair{"B2", 100.0}, {"D2", 90.0}, {"F2", 90.0}, {"B3", -5.0}, {"D3", 5.0},
                                {"F3", 2.0}, {"H3", 2.0}})
       host.Put("结构物计算", cell, value);
+    for (auto [cell, value] : {std::pair{"A4", 1050.0}, {"B4", 2012.0}, {"C4", 98.0}, {"N4", 0.0}, {"O4", 200.0},
+                               {"Q4", 5.0}, {"S4", 1.5}, {"W4", 1.0}})
+      host.Put("边坡放样", cell, value);
   }
   testing::RecordingHost host;
   Addin addin{host};
@@ -53,6 +56,10 @@ TEST_F(AddinProceduresTest, EachTagRunsItsOwnCommand) {
 
   Button_Click(addin, "Clacobject");
   EXPECT_NEAR(host.At("结构物计算", "E7").number, 1100, 1e-9);
+
+  // 12 m right, 1.9 m below the edge at 99.9: the toe 1.5 x 1.9 beyond it.
+  Button_Click(addin, "SlopeStake");
+  EXPECT_NEAR(host.At("边坡放样", "I4").number, 5 + 2.85 - 12, 1e-9);
 
   // Every dialog cancelled: each command says so instead of its final text.
   host.events.clear();
@@ -83,6 +90,8 @@ TEST_F(AddinProceduresTest, EachTagRunsItsOwnCommand) {
   EXPECT_EQ(host.At("曲线要素表", "B13"), host::CellValue::Empty());
   EXPECT_EQ(host.At("批量XYZ计算", "E4"), host::CellValue::Empty());
   EXPECT_EQ(host.At("批量XYZ计算", "C4").number, 90.0);  // the skew angle is the user's
+  EXPECT_EQ(host.At("边坡放样", "I4"), host::CellValue::Empty());
+  EXPECT_EQ(host.At("边坡放样", "S4").number, 1.5);
   EXPECT_EQ(host.EventsStartingWith("msgbox"),
             (std::vector<std::string>{"msgbox[About...]: Version: 2.1\tRC4618", "msgbox[澄垣线控(砾川弧衡)]: 采集数据成功"}));
   EXPECT_TRUE(Has(host.events, "textwindow"));

@@ -15,10 +15,10 @@ using host::CellValue;
 class ClearSheetTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* sheet : {"曲线要素表", "成果表", "批量XYZ计算", "批量反算", "结构物计算", "导线计算"})
+    for (const char* sheet : {"曲线要素表", "成果表", "批量XYZ计算", "批量反算", "结构物计算", "导线计算", "边坡放样"})
       for (const char* cell : {"A1", "A2", "A3", "B3", "B12", "B13", "B14", "B15", "B16", "B17", "B18", "C3",
                                "C4", "D2", "D3", "D4", "D65536", "E4", "H3", "H65536", "I4", "I65536", "J4",
-                               "J9", "K3"})
+                               "J9", "K3", "L4", "L65536", "M4", "N4", "AC4"})
         host.Put(sheet, cell, 1.5);
   }
   bool Blank(const char* sheet, const char* cell) { return host.At(sheet, cell) == CellValue::Empty(); }
@@ -45,6 +45,9 @@ TEST_F(ClearSheetTest, ClearsResultsAndKeepsInputs) {
       {"批量反算", "D4", true},        {"批量反算", "B3", false},      {"批量反算", "E4", false},
       {"结构物计算", "C3", false},     {"结构物计算", "D4", false},    {"结构物计算", "H3", false},
       {"导线计算", "D3", false},       {"导线计算", "H3", false},      {"导线计算", "K3", false},
+      {"边坡放样", "C4", false},       {"边坡放样", "D3", false},      {"边坡放样", "D4", true},
+      {"边坡放样", "J9", true},        {"边坡放样", "L4", true},       {"边坡放样", "L65536", true},
+      {"边坡放样", "M4", false},       {"边坡放样", "N4", false},      {"边坡放样", "AC4", false},
   };
   for (const Expect& e : expectations) {
     SCOPED_TRACE(std::string(e.sheet) + " " + e.cell);
@@ -60,6 +63,15 @@ TEST_F(ClearSheetTest, AMissingSheetStopsAtItsRangeAndKeepsWhatWasCleared) {
   EXPECT_TRUE(Blank("成果表", "A3"));
   EXPECT_TRUE(Blank("曲线要素表", "B17"));
   EXPECT_FALSE(Blank("批量反算", "C3"));
+}
+
+// A workbook made before the slope-staking sheet existed is cleared all the same.
+TEST_F(ClearSheetTest, AWorkbookWithoutTheSlopeSheetIsClearedWithoutComplaint) {
+  host.workbook.Sheets().pop_back();
+  ASSERT_EQ(host.workbook.Find("边坡放样"), nullptr);
+  ClearSheet(host);
+  EXPECT_TRUE(Blank("批量反算", "C3"));
+  EXPECT_TRUE(host.events.empty());
 }
 
 TEST(UtilityCommandsTest, AskTheHostForBoxWindowAndApplication) {
