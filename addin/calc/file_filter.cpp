@@ -1,5 +1,7 @@
 #include "calc/file_filter.hpp"
 
+#include <cctype>
+
 #include "engine/failure.hpp"
 
 namespace vialtrak::calc {
@@ -22,7 +24,38 @@ std::vector<std::string_view> CommaSeparated(std::string_view text) {
   }
 }
 
+bool EndsWithIgnoringCase(std::string_view text, std::string_view suffix) {
+  if (text.size() < suffix.size()) return false;
+  text.remove_prefix(text.size() - suffix.size());
+  for (std::size_t i = 0; i < suffix.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(suffix[i])))
+      return false;
+  return true;
+}
+
+// ".sh" of a filter that names exactly one extension ("*.sh"), else nothing.
+std::string SingleExtension(std::string_view pattern) {
+  if (pattern.size() < 3 || !pattern.starts_with("*.")) return {};
+  const std::string_view extension = pattern.substr(1);
+  if (extension.find_first_of("*?;") != std::string_view::npos) return {};
+  return std::string(extension);
+}
+
 }  // namespace
+
+std::string WithChosenExtension(const std::string& path, const std::vector<FileFilter>& filters,
+                                const FileFilter& chosen) {
+  const std::string extension = SingleExtension(chosen.pattern);
+  if (extension.empty()) return path;
+  const std::string_view name = std::string_view(path).substr(path.find_last_of('/') + 1);
+  if (EndsWithIgnoringCase(name, extension)) return path;
+  for (const FileFilter& other : filters) {
+    const std::string otherExtension = SingleExtension(other.pattern);
+    if (!otherExtension.empty() && name.size() > otherExtension.size() && EndsWithIgnoringCase(name, otherExtension))
+      return path.substr(0, path.size() - otherExtension.size()) + extension;
+  }
+  return path + extension;
+}
 
 std::vector<FileFilter> ParseFileFilter(std::string_view text) {
   if (Trimmed(text).empty()) return {{"所有文件 (*.*)", "*.*"}};

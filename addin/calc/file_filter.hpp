@@ -20,6 +20,15 @@ struct FileFilter {
 // or an empty part, throws a Failure.
 std::vector<FileFilter> ParseFileFilter(std::string_view text);
 
+// The path a save dialog answers, its extension set to the one of the
+// filter the user chose: kept when it is that one already (in any letter
+// case), put in place of the extension of another filter of the dialog, and
+// added to any other name. The chosen file type thereby decides what the
+// name says, and commands that take the format from the name write the type
+// the user chose. A filter of several patterns or none changes nothing.
+std::string WithChosenExtension(const std::string& path, const std::vector<FileFilter>& filters,
+                                const FileFilter& chosen);
+
 // The name to offer in the save dialog for the initial file name a command
 // passes: its last path component, or nothing when that is only a wildcard
 // pattern such as "*.dxf".

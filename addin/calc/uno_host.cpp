@@ -63,14 +63,6 @@ bool IsFolder(const std::string& path) {
   return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-// "*.sh" of a filter that names exactly one extension, else nothing.
-std::string SingleExtension(const std::string& pattern) {
-  if (pattern.size() < 3 || pattern.compare(0, 2, "*.") != 0) return {};
-  const std::string extension = pattern.substr(1);
-  if (extension.find_first_of("*?;") != std::string::npos) return {};
-  return extension;
-}
-
 }  // namespace
 
 UnoHost::UnoHost(Reference<uno::XComponentContext> context)
@@ -263,13 +255,10 @@ std::string UnoHost::FileDialog(bool save, const std::string& initialName, const
     std::string path = SystemPathOf(files[0]);
     if (path.empty()) throw Failure("只能选择本机上的文件: " + Utf8(files[0]));
     if (save) {
-      // A name typed without extension gets the one of the chosen file type,
-      // as the spreadsheet program's save dialog does.
-      const std::string name = path.substr(path.find_last_of('/') + 1);
-      std::string extension;
+      // The chosen file type decides the extension, as the spreadsheet
+      // program's save dialog does; the command then writes that type.
       for (const FileFilter& filter : filters)
-        if (Ou(filter.title) == picker->getCurrentFilter()) extension = SingleExtension(filter.pattern);
-      if (name.find('.') == std::string::npos && !extension.empty()) path += extension;
+        if (Ou(filter.title) == picker->getCurrentFilter()) path = WithChosenExtension(path, filters, filter);
     }
     return path;
   } catch (const uno::Exception& e) {

@@ -55,6 +55,35 @@ TEST(DefaultSaveName, KeepsTheNameAndDropsWildcardsAndFolders) {
   EXPECT_EQ(DefaultSaveName(""), "");
 }
 
+// The file type chosen in the save dialog decides the extension, and with
+// it the format a command writes.
+TEST(WithChosenExtension, SetsTheExtensionOfTheChosenFileType) {
+  const std::vector<FileFilter> points =
+      ParseFileFilter("CSV 点文件 (*.csv),*.csv,CASS 点文件 (*.dat),*.dat,LandXML 点文件 (*.xml),*.xml");
+  const FileFilter& csv = points[0];
+  const FileFilter& cass = points[1];
+  const struct {
+    const char* path;
+    const FileFilter& chosen;
+    const char* expected;
+  } cases[] = {
+      {"/home/测量/points.csv", cass, "/home/测量/points.dat"},    // another filter's extension is replaced
+      {"/home/测量/points.CSV", points[2], "/home/测量/points.xml"},
+      {"/home/测量/points.dat", cass, "/home/测量/points.dat"},    // already the chosen one
+      {"/home/测量/points.DAT", cass, "/home/测量/points.DAT"},
+      {"/home/测量/points", csv, "/home/测量/points.csv"},        // none: added
+      {"/home/测量/K1+480.5 点", cass, "/home/测量/K1+480.5 点.dat"},  // a dot in the name is no extension
+      {"/home/测量/points.txt", cass, "/home/测量/points.txt.dat"},
+      {"/home/a.csv/points", cass, "/home/a.csv/points.dat"},     // the folder's name is not looked at
+      {"/home/测量/.csv", cass, "/home/测量/.csv.dat"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WithChosenExtension(c.path, points, c.chosen), c.expected) << c.path;
+
+  const std::vector<FileFilter> books = ParseFileFilter("工作簿 (*.xls;*.xlsx),*.xls;*.xlsx,所有文件,*.*");
+  EXPECT_EQ(WithChosenExtension("/tmp/road", books, books[0]), "/tmp/road");
+  EXPECT_EQ(WithChosenExtension("/tmp/road", books, books[1]), "/tmp/road");
+}
+
 TEST(FindCalculator, TakesTheFirstOfTheFixedListFoundOnAbsoluteFolders) {
   std::set<std::string> installed = {"/usr/bin/xcalc", "/opt/gnome/bin/gnome-calculator", "./kcalc"};
   auto isInstalled = [&](const std::string& file) { return installed.count(file) > 0; };
