@@ -8,10 +8,13 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "host/cell.hpp"
 #include "shell/template_layout.hpp"
@@ -77,12 +80,64 @@ bool IsLabelCell(const SheetLayout& sheet, lxw_row_t row, lxw_col_t column) {
   return false;
 }
 
-void WriteColumnWidths(lxw_worksheet* worksheet, const SheetLayout& sheet) {
+// The columns of a run "B" or "B:C"; nothing for a block of cells ("O9").
+std::optional<std::pair<lxw_col_t, lxw_col_t>> ColumnRun(std::string_view run) {
+  if (run.find_first_of("0123456789") != std::string_view::npos) return std::nullopt;
+  const auto colon = run.find(':');
+  const lxw_col_t first = ColumnIndex(run.substr(0, colon));
+  const lxw_col_t last = colon == std::string_view::npos ? first : ColumnIndex(run.substr(colon + 1));
+  return std::pair{first, last};
+}
+
+// One number format per code, made once for the workbook.
+class NumberFormats {
+ public:
+  explicit NumberFormats(lxw_workbook* workbook) : workbook_(workbook) {}
+  lxw_format* For(std::string_view code) {
+    auto& format = formats_[std::string(code)];
+    if (!format) {
+      format = workbook_add_format(workbook_);
+      if (!format) throw std::runtime_error("out of memory");
+      format_set_num_format(format, std::string(code).c_str());
+    }
+    return format;
+  }
+
+ private:
+  lxw_workbook* workbook_;
+  std::map<std::string, lxw_format*> formats_;
+};
+
+// Width and number format of the columns that have either: a column takes
+// both in one <col> element, as the file format allows one per column.
+void WriteColumns(lxw_worksheet* worksheet, const SheetLayout& sheet, NumberFormats& numberFormats) {
+  struct Column {
+    double width = LXW_DEF_COL_WIDTH;
+    lxw_format* format = nullptr;
+  };
+  std::map<lxw_col_t, Column> columns;
   for (const auto& run : sheet.columnWidths) {
-    const auto colon = run.columns.find(':');
-    const lxw_col_t first = ColumnIndex(run.columns.substr(0, colon));
-    const lxw_col_t last = colon == std::string_view::npos ? first : ColumnIndex(run.columns.substr(colon + 1));
-    Check(worksheet_set_column(worksheet, first, last, run.width, nullptr), "column width");
+    const auto span = ColumnRun(run.columns);
+    if (!span) throw std::runtime_error("bad column run: " + std::string(run.columns));
+    for (lxw_col_t c = span->first; c <= span->second; ++c) columns[c].width = run.width;
+  }
+  for (const auto& number : sheet.numberFormats) {
+    if (const auto span = ColumnRun(number.range))
+      for (lxw_col_t c = span->first; c <= span->second; ++c) columns[c].format = numberFormats.For(number.code);
+  }
+  for (const auto& [column, setting] : columns)
+    Check(worksheet_set_column(worksheet, column, column, setting.width, setting.format), "column");
+}
+
+// Number formats of blocks of cells: blank cells that carry the format.
+void WriteCellFormats(lxw_worksheet* worksheet, const SheetLayout& sheet, NumberFormats& numberFormats) {
+  for (const auto& number : sheet.numberFormats) {
+    if (ColumnRun(number.range)) continue;
+    const Block block = BlockOf(number.range);
+    for (lxw_row_t row = block.firstRow; row <= block.lastRow; ++row)
+      for (lxw_col_t column = block.firstColumn; column <= block.lastColumn; ++column)
+        Check(worksheet_write_blank(worksheet, row, column, numberFormats.For(number.code)),
+              "number format " + std::string(number.range));
   }
 }
 
@@ -135,11 +190,13 @@ void WriteTemplate(const std::string& path) {
   Check(workbook_set_properties(workbook.get(), &properties), "document properties");
 
   const Formats formats = AddFormats(workbook.get());
+  NumberFormats numberFormats(workbook.get());
   for (const SheetLayout& sheet : vialtrak::TemplateLayout()) {
     const std::string name(sheet.name);
     lxw_worksheet* worksheet = workbook_add_worksheet(workbook.get(), name.c_str());
     if (!worksheet) throw std::runtime_error("cannot add sheet " + name);
-    WriteColumnWidths(worksheet, sheet);
+    WriteColumns(worksheet, sheet, numberFormats);
+    WriteCellFormats(worksheet, sheet, numberFormats);
     WriteMergedRanges(worksheet, sheet, formats);
     WriteLabels(worksheet, sheet, formats);
     WriteExampleInputs(worksheet, sheet);

@@ -174,6 +174,14 @@ constexpr LabelCell kTunnelLabels[] = {
     {"O12", "变形(m)"},
 };
 
+// D station, E/F the point in the section and G/H the radii in metres, I the
+// deviation in centimetres; J, the rock class, as it is typed.
+constexpr NumberFormat kTunnelFormats[] = {
+    {"D", number_formats::kStation},
+    {"E:H", number_formats::kMetres},
+    {"I", number_formats::kCentimetres},
+};
+
 // ---- "导线计算": stations from row 3 (name, left angle, distance to the
 // next station, X and Y of the known ones), results beside them; the
 // a-priori precision and the limits in O2:O6, the closures in O8:O16.
@@ -214,6 +222,17 @@ constexpr LabelCell kTraverseLabels[] = {
 // The precision of a total station of 5″ and 2 mm + 2 ppm, and the limits
 // of a class-one traverse for road control.
 constexpr NumberCell kTraverseNumbers[] = {{"O2", 5}, {"O3", 2}, {"O4", 2}, {"O5", 10}, {"O6", 15000}};
+
+// Adjusted coordinates and the error ellipses; the closures in seconds and
+// millimetres, the standard deviation of unit weight to two decimals. The
+// azimuths in F and L are DD.MMSS numbers and keep every digit.
+constexpr NumberFormat kTraverseFormats[] = {
+    {"G:H", number_formats::kCoordinate},
+    {"I:K", number_formats::kMillimetres},
+    {"O9:O10", number_formats::kSeconds},
+    {"O11:O13", number_formats::kMillimetres},
+    {"O15", "0.00"},
+};
 
 // ---- "边坡放样": measured points in A:C and their results in D:L from row
 // 4; the section templates, one row per station range and side, in N:AC.
@@ -269,8 +288,8 @@ constexpr SheetLayout kTemplateLayout[] = {
     {kBatchXyzSheet, kBatchXyzWidths, kBatchXyzMerges, kBatchXyzLabels, {}, {}},
     {kBatchInverseSheet, kBatchInverseWidths, kBatchInverseMerges, kBatchInverseLabels, {}, {}},
     {kStructureSheet, kStructureWidths, kStructureMerges, kStructureLabels, kStructureNumbers, kStructureFormulas},
-    {kTunnelSheet, kTunnelWidths, kTunnelMerges, kTunnelLabels, {}, {}},
-    {kTraverseSheet, kTraverseWidths, kTraverseMerges, kTraverseLabels, kTraverseNumbers, {}},
+    {kTunnelSheet, kTunnelWidths, kTunnelMerges, kTunnelLabels, {}, {}, kTunnelFormats},
+    {kTraverseSheet, kTraverseWidths, kTraverseMerges, kTraverseLabels, kTraverseNumbers, {}, kTraverseFormats},
     {kSlopeStakeSheet, kSlopeStakeWidths, kSlopeStakeMerges, kSlopeStakeLabels, {}, {}},
 };
 

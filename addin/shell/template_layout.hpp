@@ -49,6 +49,24 @@ struct FormulaCell {
   double cachedValue;
 };
 
+// The number format of result cells: whole columns ("D" or "E:F"), so that
+// every row a command writes shows it, or a block of cells ("O9:O13"). The
+// code is the host's ("0.000"); cells without one show the host's General.
+struct NumberFormat {
+  std::string_view range;
+  std::string_view code;
+};
+
+// The formats of the results, by what a number is.
+namespace number_formats {
+inline constexpr std::string_view kCoordinate = "0.0000";  // X, Y to 0.1 mm
+inline constexpr std::string_view kStation = "0.000";
+inline constexpr std::string_view kMetres = "0.000";       // lengths and offsets to the millimetre
+inline constexpr std::string_view kCentimetres = "0.0";
+inline constexpr std::string_view kMillimetres = "0.0";
+inline constexpr std::string_view kSeconds = "0.0";
+}  // namespace number_formats
+
 struct SheetLayout {
   std::string_view name;
   std::span<const ColumnWidth> columnWidths;
@@ -56,6 +74,7 @@ struct SheetLayout {
   std::span<const LabelCell> labels;
   std::span<const NumberCell> numbers;
   std::span<const FormulaCell> formulas;
+  std::span<const NumberFormat> numberFormats = {};  // of the result columns; none: General
 };
 
 // The sheets in template order.

@@ -83,6 +83,8 @@ SHEETS = [
     },
     {
         "name": "隧道断面计算",
+        # Station, section coordinates and radii to the millimetre, deviation in centimetres.
+        "formats": {"D": "0.000", "E": "0.000", "F": "0.000", "G": "0.000", "H": "0.000", "I": "0.0"},
         "widths": {"A": 10.88, "B": 10.62, "C": 8.62, "D": 10.38, "E": 8.12, "F": 9.00, "G": 7.38,
                    "H": 7.00, "I": 9.00, "J": 8.88, "K": 11.12, "L": 11.12, "M": 14.50, "N": 11.12,
                    "O": 11.25},
@@ -124,6 +126,9 @@ SHEETS = [
             "N15": "单位权中误差", "N16": "结论",
         },
         "numbers": {"O2": 5, "O3": 2, "O4": 2, "O5": 10, "O6": 15000},
+        # Adjusted coordinates to 0.1 mm, ellipses and closures in mm and seconds.
+        "formats": {"G": "0.0000", "H": "0.0000", "I": "0.0", "J": "0.0", "K": "0.0",
+                    "O9": "0.0", "O10": "0.0", "O11": "0.0", "O12": "0.0", "O13": "0.0", "O15": "0.00"},
     },
     {
         "name": "边坡放样",
@@ -180,6 +185,33 @@ def column_widths(sheet):
     return widths
 
 
+def column_formats(sheet):
+    """The number format of every column that has one other than General."""
+    formats = {}
+    for dimension in sheet.column_dimensions.values():
+        if dimension.number_format == "General":
+            continue
+        for index in range(dimension.min, dimension.max + 1):
+            formats[get_column_letter(index)] = dimension.number_format
+    return formats
+
+
+def check_formats(check, sheet, layout):
+    """Result columns and cells carry their number formats; every other
+    column and every label shows General."""
+    name = layout["name"]
+    expected = layout.get("formats", {})
+    columns = {key: code for key, code in expected.items() if key.isalpha()}
+    check.expect(column_formats(sheet) == columns,
+                 f"{name} column formats {column_formats(sheet)}, expected {columns}")
+    for cell, code in expected.items():
+        if not cell.isalpha():
+            check.expect(sheet[cell].number_format == code,
+                         f"{name}!{cell} number format {sheet[cell].number_format!r}, expected {code!r}")
+    for cell in layout["labels"]:
+        check.expect(sheet[cell].number_format == "General", f"{name}!{cell} label is not General")
+
+
 def written_cells(sheet):
     return {cell.coordinate: cell.value
             for row in sheet.iter_rows() for cell in row if cell.value is not None}
@@ -212,6 +244,8 @@ def check_sheet(check, sheet, cached, layout):
 
     merges = sorted(str(r) for r in sheet.merged_cells.ranges)
     check.expect(merges == sorted(layout["merges"]), f"{name} merged ranges {merges}, expected {sorted(layout['merges'])}")
+
+    check_formats(check, sheet, layout)
 
     widths = column_widths(sheet)
     check.expect(sorted(widths, key=column_index_from_string) ==

@@ -62,6 +62,16 @@ TEST(TemplateLayout, WritesEveryCellOnceWhereItShows) {
     for (const LabelCell& label : sheet.labels) cells.push_back(label.cell);
     for (const NumberCell& number : sheet.numbers) cells.push_back(number.cell);
     for (const FormulaCell& formula : sheet.formulas) cells.push_back(formula.cell);
+    // A block of formatted cells is written blank; a text or number there would replace it.
+    std::vector<std::string> formatted;
+    for (const NumberFormat& format : sheet.numberFormats) {
+      if (format.range.find_first_of("0123456789") == std::string_view::npos) continue;  // whole columns
+      const RangeAddress block = ParseA1(format.range);
+      for (int32_t row = block.first.row; row <= block.last.row; ++row)
+        for (int32_t column = block.first.column; column <= block.last.column; ++column)
+          formatted.push_back(host::CellName({row, column}));
+    }
+    cells.insert(cells.end(), formatted.begin(), formatted.end());
 
     std::set<std::pair<int32_t, int32_t>> seen;
     for (std::string_view name : cells) {
