@@ -9,6 +9,7 @@
 #include "commands/row_blocks.hpp"
 #include "commands/run_support.hpp"
 #include "engine/angles.hpp"
+#include "engine/geometry.hpp"
 #include "engine/inverse.hpp"
 #include "shell/template_layout.hpp"
 
@@ -69,7 +70,8 @@ Outcome BatchInverse(host::Host& host, const Alignment& alignment) {
   return RefusingFailures(host, [&] {
     // A click dispatched while control is with the host may load another
     // alignment; this run keeps the one it started with.
-    const Alignment model = alignment;
+    Alignment model = alignment;
+    IndexForSearch(model);  // a copy starts without the search index
     host::Worksheet& sheet = host.Worksheets(kBatchInverseSheet);
     const std::vector<Point3> points = ReadMeasuredPoints(host, sheet);
     const std::vector<StationOffset> results = Project(host, model, points);

@@ -92,7 +92,8 @@ Outcome ComputeBatchPoints(host::Host& host, const Alignment& alignment, BatchPo
   BatchPointTable run;
   std::size_t completed = 0;
   try {
-    const Alignment model = alignment;
+    Alignment model = alignment;
+    IndexForSearch(model);  // a copy starts without the search index
     host::Worksheet& sheet = host.Worksheets(kBatchXyzSheet);
     run.heightOffset = sheet.Range("J2").Number();
     run.setupPoint.X = sheet.Range("D2").TextFirst();

@@ -44,16 +44,19 @@ struct CrossSlopeRow {
   double RightSlope = 0;  // percent
 };
 
-// The engine's station grids over the element and vertical-curve tables
-// (engine/station_search.hpp).
+// The engine's station grids over the element and vertical-curve tables and
+// its prepared elements (engine/station_search.hpp).
 struct SearchTables;
 
 // Lets the station searches find a row in constant time instead of scanning
-// the tables; either way they answer the same. IndexForSearch (geometry.hpp)
-// builds it for the tables as they are at that moment and only when their
-// stations ascend; it counts only while the tables keep their storage and
-// size, and a copy of the alignment starts without it. Code that changes
-// stations in place in an indexed alignment calls IndexForSearch again.
+// the tables, and the point operations use what they prepared once per
+// element; either way they answer the same (a clothoid's point to far below
+// a nanometre). IndexForSearch (geometry.hpp) builds it for the tables as
+// they are at that moment, the grids only when their stations ascend; it
+// counts only while the tables keep their storage and size, and a copy of
+// the alignment starts without it. Code that changes stations in place in an
+// indexed alignment calls IndexForSearch again; an element whose azimuth,
+// length or curvatures changed is evaluated from scratch.
 struct SearchIndex {
   std::shared_ptr<const SearchTables> tables;
 

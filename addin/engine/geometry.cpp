@@ -8,6 +8,7 @@
 #include "engine/arithmetic.hpp"
 #include "engine/station_search.hpp"
 #include "engine/plane_point.hpp"
+#include "engine/prepared_elements.hpp"
 #include "engine/profile.hpp"
 
 namespace vialtrak {
@@ -142,12 +143,7 @@ Point3 PlanePointAtStation(const Element& element, double station) {
     d = ArcOffset(element.StartAzimuth, k1, s);
   else
     d = StraightOffset(element.StartAzimuth, s);
-  Point3 p;
-  p.X = element.StartPoint.X + d.dX;
-  p.Y = element.StartPoint.Y + d.dY;
-  if (!std::isfinite(p.X) || !std::isfinite(p.Y)) [[unlikely]]
-    arithmetic::ThrowOverflow("计算线元上的中桩坐标时结果不是有限数");
-  return p;
+  return MovedFromStart(element, d.dX, d.dY);
 }
 
 Point3 PointAtStation(const Alignment& alignment, const Element& element, double station, double elevationStation,
@@ -155,7 +151,13 @@ Point3 PointAtStation(const Alignment& alignment, const Element& element, double
   // The elevation first: its curve search and the trigonometry of the plane
   // point do not depend on each other and overlap in the processor.
   const double z = DesignElevation(alignment, elevationStation, heightOffset);
-  Point3 p = PlanePointAtStation(element, station);
+  const PreparedElement* prepared = prepared::For(alignment, element);
+  PlaneOffset d;
+  Point3 p;
+  if (prepared != nullptr && prepared::Chord(*prepared, station - element.StartStation, d.dX, d.dY))
+    p = MovedFromStart(element, d.dX, d.dY);
+  else
+    p = PlanePointAtStation(element, station);
   p.Z = z;
   return p;
 }

@@ -21,7 +21,8 @@ double UserStation(const Alignment& alignment, double continuous);
 // Checks whether the element and vertical-curve stations ascend and, where
 // they do, records a grid over them in alignment.Search, so that FindElement
 // and FindVerticalCurve find rows without scanning; their answers stay those
-// of a scan from the first row. LoadAlignment calls it.
+// of a scan from the first row. It also prepares the elements for
+// PointAtStation and the inverse projection. LoadAlignment calls it.
 void IndexForSearch(Alignment& alignment);
 Point3 PointAtStation(const Alignment& alignment, const Element& element, double station,
                       double elevationStation, double heightOffset);

@@ -8,6 +8,7 @@
 #include "engine/angles.hpp"
 #include "engine/geometry.hpp"
 #include "engine/plane_point.hpp"
+#include "engine/prepared_elements.hpp"
 #include "engine/station_search.hpp"
 
 namespace vialtrak {
@@ -171,13 +172,31 @@ StationOffset Project(const Alignment& alignment, const Point3& m, double chainB
   double d = 1;
   double previous = 0;
   TangentStep step{};
+  // The tangent of the last step, when its element was prepared.
+  double cosTangent = 0, sinTangent = 0;
+  bool preparedStep = false;
   const auto unsettled = [&] { return NearestFootSearch(alignment, m, chainBreakStation, chainBreakLength).Run(); };
+  int32_t e = -1;
   for (int iteration = 0; std::fabs(d) >= kTolerance; ++iteration) {
     if (iteration == kIterationLimit) return unsettled();
     s = station_search::ContinuousStation(alignment, s);
-    const int32_t e = findElement(s);
+    // Late steps stay on one element. In ascending stations no element before
+    // it holds a station past its start.
+    if (!(e != -1 && (indexed || ascending) && elements[e].StartStation < s && s <= elements[e].EndStation))
+      e = findElement(s);
     if (e == -1) return unsettled();
-    step = StepAt(elements[e], s, m);
+    const Element& element = elements[e];
+    const PreparedElement* prepared = prepared::ForRow(alignment, static_cast<std::size_t>(e));
+    PreparedStep fast;
+    preparedStep = prepared != nullptr && prepared::Step(*prepared, s - element.StartStation, fast);
+    if (preparedStep) {
+      step.p = MovedFromStart(element, fast.dX, fast.dY);
+      step.along = (m.Y - step.p.Y) * fast.cosNormal - (m.X - step.p.X) * fast.sinNormal;
+      cosTangent = fast.cosTangent;
+      sinTangent = fast.sinTangent;
+    } else {
+      step = StepAt(element, s, m);
+    }
     d = step.along;
     if (std::isnan(d)) return kNoProjection;
     s = s + d;
@@ -191,7 +210,8 @@ StationOffset Project(const Alignment& alignment, const Point3& m, double chainB
     if (iteration > 0 && d == previous) return unsettled();
     previous = d;
   }
-  const double offset = OffsetFrom(step, m);
+  const double offset = preparedStep ? (m.Y - step.p.Y) * cosTangent - (m.X - step.p.X) * sinTangent
+                                     : OffsetFrom(step, m);
   if (!std::isfinite(s) || !std::isfinite(offset)) return kNoProjection;
   return {s, offset};
 }

@@ -144,6 +144,7 @@ void IndexForSearch(Alignment& alignment) {
   const std::span<const VerticalCurve> curves = alignment.VerticalCurves;
   if (!curves.empty() && EndStationsAscend(curves))
     tables->curves = BuildGrid(curves, curves.front().EndStation, curves.back().EndStation, before);
+  tables->prepared = prepared::Prepare(elements);
   alignment.Search.tables = std::move(tables);
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/alignment.hpp"
+#include "engine/prepared_elements.hpp"
 
 namespace vialtrak {
 
@@ -27,6 +28,7 @@ struct StationGrid {
 struct SearchTables {
   StationGrid elements;
   StationGrid curves;
+  PreparedTable prepared;  // not a search: the elements' station-free parts
 };
 
 namespace station_search {

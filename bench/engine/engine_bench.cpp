@@ -104,8 +104,10 @@ std::vector<double> RandomStations(std::size_t count) {
 
 constexpr std::size_t kQueries = 4096;
 
-// The sin and cos calls one offset point makes: two for the offset, and two
-// for the element's point on a straight or clothoid, four on an arc.
+// The yardstick: the sin and cos calls of an offset point in closed form,
+// two for the offset and two for the element's point on a straight or
+// clothoid, four on an arc. (With its elements prepared, an indexed
+// alignment makes fewer.)
 int TrigCalls(const Element& e) {
   const bool arc = e.StartCurvature == e.EndCurvature && e.StartCurvature != 0;
   return 2 + (arc ? 4 : 2);
@@ -180,8 +182,8 @@ BENCHMARK(BM_SinCosLoop);
 BENCHMARK(BM_InverseProject);
 
 // The console report, then the two goals: the ratio of an offset point to
-// its sin and cos calls (at most 3) and inverse projections per second on one
-// core (at least 1,000,000). CPU times, medians of repetitions run in random
+// its sin and cos calls (at most 1.5) and inverse projections per second on
+// one core (at least 5,000,000). CPU times, medians of repetitions run in random
 // interleaving, so that other load on the machine touches both sides alike.
 class GoalReporter : public benchmark::ConsoleReporter {
  public:
@@ -199,10 +201,10 @@ class GoalReporter : public benchmark::ConsoleReporter {
     const double trig = nanoseconds_["BM_SinCosLoop"];
     const double inverse = nanoseconds_["BM_InverseProject"];
     if (point > 0 && trig > 0)
-      std::printf("offset point: %.1f ns CPU, same sin/cos calls: %.1f ns CPU, ratio %.2f (goal <= 3)\n", point,
+      std::printf("offset point: %.1f ns CPU, same sin/cos calls: %.1f ns CPU, ratio %.2f (goal <= 1.5)\n", point,
                   trig, point / trig);
     if (inverse > 0)
-      std::printf("inverse projection: %.0f points per CPU second (goal >= 1000000)\n", 1e9 / inverse);
+      std::printf("inverse projection: %.0f points per CPU second (goal >= 5000000)\n", 1e9 / inverse);
   }
 
  private:

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "engine/angles.hpp"
 #include "engine/failure.hpp"
@@ -199,6 +201,82 @@ TEST(PointAtStation, ClothoidMatchesIntegratedDirection) {
       const double azimuth = AzimuthAtStation(e.StartAzimuth, e.Length, e.StartStation, e.StartStation + s,
                                               e.StartCurvature, e.EndCurvature);
       EXPECT_NEAR(std::remainder(moving - azimuth, 360), 0, 1e-5) << "a0=" << e.StartAzimuth << " s=" << s;
+    }
+  }
+}
+
+// The chord from distance `from` to distance `to` along the element by the
+// same Gauss-Legendre rule in extended precision, over pieces that turn by at
+// most a thousandth of a radian: good to far below a nanometre even over ten
+// kilometres.
+struct PreciseChord {
+  long double x = 0, y = 0;
+};
+PreciseChord IntegratePrecisely(const Element& e, double from, double to) {
+  static const long double node[] = {-0.906179845938663992797626878299392965L, -0.538469310105683091036314420700208805L,
+                                     0, 0.538469310105683091036314420700208805L,
+                                     0.906179845938663992797626878299392965L};
+  static const long double weight[] = {0.236926885056189087514264040719917363L, 0.478628670499366468041291514835638192L,
+                                       0.568888888888888888888888888888888889L, 0.478628670499366468041291514835638192L,
+                                       0.236926885056189087514264040719917363L};
+  const long double pi = 3.141592653589793238462643383279502884L;
+  const long double a0 = e.StartAzimuth * pi / 180;
+  const long double k1 = e.StartCurvature;
+  const long double c = (static_cast<long double>(e.EndCurvature) - k1) / (2 * static_cast<long double>(e.Length));
+  const double turn = std::max(std::fabs(e.StartCurvature), std::fabs(e.EndCurvature)) * (to - from);
+  const int pieces = std::max(20, static_cast<int>(turn * 1000));
+  const long double h = (static_cast<long double>(to) - from) / pieces;
+  PreciseChord chord;
+  for (int i = 0; i < pieces; ++i) {
+    for (int j = 0; j < 5; ++j) {
+      const long double t = from + (i + 0.5L) * h + node[j] * h / 2;
+      const long double angle = a0 + k1 * t + c * t * t;
+      chord.x += weight[j] * h / 2 * cosl(angle);
+      chord.y += weight[j] * h / 2 * sinl(angle);
+    }
+  }
+  return chord;
+}
+
+// An indexed alignment evaluates clothoids from coefficients it prepared per
+// element; its points stay within a nanometre of the exact curve along the
+// whole element: ordinary transitions far from the origin, tight egg
+// shapes, curvature through zero, a turn of a whole circle, ten kilometres.
+TEST(PointAtStation, PreparedClothoidsWithinANanometre) {
+  const double circle = 2 * M_PI;
+  const Element cases[] = {
+      MakeElement(45.5, 180, 0, 1.0 / 500, 3000000, 500000, 1250),
+      MakeElement(200, 180, 1.0 / 500, 0, 3000000, 500000, 10),
+      MakeElement(300, 180, 0, -1.0 / 500, 2999000, 501000),
+      MakeElement(359, 120, 1.0 / 800, 1.0 / 400, 3000000, 500000),
+      MakeElement(250, 40, 1.0 / 25, 1.0 / 20, 3000000, 500000, 900),
+      MakeElement(45, 150, -1.0 / 600, 1.0 / 600, 3000000, 500000),  // S-curve
+      MakeElement(300, 60, 1.0 / 20, -1.0 / 30, 3000000, 500000),    // tight, through zero
+      MakeElement(5, 100, 0, 2 * circle / 100, 3000000, 500000),     // turns a whole circle
+      MakeElement(270, 10000, 0, circle / 10000, 3000000, 500000),   // ten kilometres
+      MakeElement(20, 10000, -circle / 10000, circle / 20000, 3000000, 500000),
+  };
+  for (const Element& element : cases) {
+    Alignment a;
+    a.Elements.push_back(element);
+    IndexForSearch(a);
+    const Element& e = a.Elements.front();
+    std::mt19937_64 random(3);
+    std::uniform_real_distribution<double> along(0, e.Length);
+    std::vector<double> distances = {0, e.Length};
+    for (int i = 0; i < 40; ++i) distances.push_back(along(random));
+    std::sort(distances.begin(), distances.end());
+    // From one distance to the next, the chords summed from the start.
+    long double x = e.StartPoint.X, y = e.StartPoint.Y;
+    double previous = 0;
+    for (const double s : distances) {
+      const PreciseChord step = IntegratePrecisely(e, previous, s);
+      x += step.x;
+      y += step.y;
+      previous = s;
+      const Point3 p = PointAtStation(a, e, e.StartStation + s, -1, 0);
+      EXPECT_NEAR(p.X, static_cast<double>(x), 1e-9) << "a0=" << e.StartAzimuth << " k1=" << e.StartCurvature << " s=" << s;
+      EXPECT_NEAR(p.Y, static_cast<double>(y), 1e-9) << "a0=" << e.StartAzimuth << " k1=" << e.StartCurvature << " s=" << s;
     }
   }
 }

@@ -175,7 +175,8 @@ TEST(InverseProject, FootLiesOnTheNormalOnStraightsArcsAndClothoids) {
   }
 }
 
-// Without the index the search scans; the answers are the same to the bit.
+// Without the index the search scans and evaluates every element from
+// scratch; the answers agree to a nanometre.
 TEST(InverseProject, SameAnswersWithAndWithoutTheIndex) {
   Alignment indexed = Bends();
   IndexForSearch(indexed);
@@ -186,8 +187,8 @@ TEST(InverseProject, SameAnswersWithAndWithoutTheIndex) {
     const Point3 m{x(random), y(random), 0};
     const StationOffset a = InverseProject(indexed, m, -1, 0);
     const StationOffset b = InverseProject(scanned, m, -1, 0);
-    EXPECT_EQ(a.station, b.station);
-    EXPECT_EQ(a.offset, b.offset);
+    EXPECT_NEAR(a.station, b.station, 1e-9);
+    EXPECT_NEAR(a.offset, b.offset, 1e-9);
   }
 }
 
