@@ -57,15 +57,25 @@ host::RangeAddress RangeOf(const std::string& address, const std::string& where)
 int WriteAssignments(CliWorkbook& workbook, const std::vector<Assignment>& assignments, Console& console) {
   std::vector<host::MemoryWorksheet*> sheets;
   for (const Assignment& a : assignments) sheets.push_back(&workbook.SheetNamed(a.sheet));
+  // A value fills every cell of its range; an empty value clears the cells
+  // that hold something, so a cleared range counts as one range, not as the
+  // cells it spans.
   int64_t cells = 0;
+  int64_t clearedRanges = 0;
   for (std::size_t i = 0; i < assignments.size(); ++i) {
     const host::RangeAddress& range = assignments[i].range;
     host::Range(*sheets[i], range).SetValue(assignments[i].value);
-    cells += int64_t{range.Rows()} * range.Columns();
+    if (assignments[i].value.kind == host::CellValue::Kind::Empty)
+      ++clearedRanges;
+    else
+      cells += int64_t{range.Rows()} * range.Columns();
   }
-  if (workbook.SaveIfChanged())
-    console.out << "已写入 " << cells << " 个单元格: " << workbook.Path() << "\n";
-  else
+  if (workbook.SaveIfChanged()) {
+    std::string done;
+    if (cells > 0) done = "已写入 " + std::to_string(cells) + " 个单元格";
+    if (clearedRanges > 0) done += (done.empty() ? "" : ", ") + std::string("已清空 ") + std::to_string(clearedRanges) + " 个区域";
+    console.out << done << ": " << workbook.Path() << "\n";
+  } else
     console.out << "工作簿没有改变, 未保存\n";
   return kExitSuccess;
 }

@@ -335,6 +335,8 @@ TEST_F(VialtrakTest, SetFillAndShowWriteAndReadCells) {
 
   const RunResult cleared = Run({"set", workbook, "批量反算", "A4:B5="});
   ASSERT_EQ(cleared.status, 0);
+  EXPECT_TRUE(Contains(cleared.out, "已清空 1 个区域")) << cleared.out;
+  EXPECT_FALSE(Contains(cleared.out, "已写入")) << cleared.out;
   EXPECT_EQ(Show("批量反算", "A4:B5"), "\t\n\t\n");
 
   // A wrong line anywhere: nothing is written.
