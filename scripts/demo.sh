@@ -26,6 +26,10 @@ step "连拱隧道超欠挖 (隧道断面计算)"
 "$vialtrak" fill "$book" "$root/tests/data/demo/tunnel.tsv"
 "$vialtrak" run "$book" TunnelArch
 
+step "边坡放样 (K1+185 至 K1+245 的填方坡脚和挖方坡顶)"
+"$vialtrak" fill "$book" "$root/tests/data/demo/slope.tsv"
+"$vialtrak" run "$book" SlopeStake
+
 step "绘制平面图, 保存数据库"
 "$vialtrak" run "$book" AutoDrawPlan CloseDateBase --file "$demo/plan.dxf" --file "$demo/road.sh"
 
@@ -54,6 +58,10 @@ step "结构物计算"
 "$vialtrak" show "$book" 结构物计算 A1:H8
 step "隧道断面计算"
 "$vialtrak" show "$book" 隧道断面计算 A2:J14
+
+step "边坡放样"
+"$vialtrak" show "$book" 边坡放样 A3:L11
+"$vialtrak" show "$book" 边坡放样 N3:AC4
 
 step "导线计算"
 "$vialtrak" show "$book" 导线计算 A2:L12

@@ -6,6 +6,8 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
+#include <string_view>
 
 #include "engine/failure.hpp"
 #include "xlsx/formula.hpp"
@@ -376,32 +378,41 @@ void SheetRewriter::WriteNewCell(CellAddress cell) {
 void SheetRewriter::WriteCell(CellAddress cell, std::string_view style) {
   const CellValue value = sheet_.Get(cell);
   if (value.kind == CellValue::Kind::Empty && style.empty()) return;
-  output_ += "<" + prefix_ + "c r=\"" + CellName(cell) + "\"";
-  if (!style.empty()) output_ += " s=\"" + std::string(style) + "\"";
-  const std::string v = prefix_ + "v>";
+  // Appended piece by piece, without temporaries: a long list writes
+  // millions of cells.
+  const auto append = [this](std::initializer_list<std::string_view> parts) {
+    for (std::string_view part : parts) output_ += part;
+  };
+  char row[16];
+  const auto rowEnd = std::to_chars(row, row + sizeof row, cell.row).ptr;
+  append({"<", prefix_, "c r=\"", ColumnName(cell.column), std::string_view(row, rowEnd - row), "\""});
+  if (!style.empty()) append({" s=\"", style, "\""});
   switch (value.kind) {
     case CellValue::Kind::Empty:
       output_ += "/>";
       return;
     case CellValue::Kind::Number:
       if (std::isfinite(value.number)) {
-        output_ += "><" + v + NumberText(value.number) + "</" + v;
+        char number[32];
+        const auto numberEnd = std::to_chars(number, number + sizeof number, value.number).ptr;
+        append({"><", prefix_, "v>", std::string_view(number, numberEnd - number), "</", prefix_, "v>"});
       } else {
-        output_ += " t=\"e\"><" + v + "#NUM!</" + v;
+        append({" t=\"e\"><", prefix_, "v>#NUM!</", prefix_, "v>"});
       }
       break;
     case CellValue::Kind::Error:
       if (IsErrorName(value.text)) {
-        output_ += " t=\"e\"><" + v + value.text + "</" + v;
+        append({" t=\"e\"><", prefix_, "v>", value.text, "</", prefix_, "v>"});
         break;
       }
       [[fallthrough]];  // a name no spreadsheet program knows is kept as text
     case CellValue::Kind::Text:
-      output_ += " t=\"inlineStr\"><" + prefix_ + "is><" + prefix_ + "t xml:space=\"preserve\">" +
-                 EscapedText(value.text) + "</" + prefix_ + "t></" + prefix_ + "is>";
+      append({" t=\"inlineStr\"><", prefix_, "is><", prefix_, "t xml:space=\"preserve\">"});
+      AppendEscaped(EncodeEscapedChars(value.text), output_);
+      append({"</", prefix_, "t></", prefix_, "is>"});
       break;
   }
-  output_ += "</" + prefix_ + "c>";
+  append({"</", prefix_, "c>"});
 }
 
 }  // namespace vialtrak::host::xlsx

@@ -1,19 +1,22 @@
 // Writes a workbook for the batch-command benchmark: a 200-element alignment
 // on the curve-element sheet and a long list on the sheet of one batch
-// command. Usage: make_batch_workbook points|inverse|tunnel ROWS OUT.xlsx
+// command. Usage: make_batch_workbook points|inverse|tunnel|slope ROWS OUT.xlsx
 //
 // The list is spread evenly over the whole alignment. Measured points for
 // the batch inverse are computed with the engine from known stations and
 // offsets, so every one of them has a projection. `tunnel` writes points
 // scanned in a tunnel along the whole road, X, Y and Z on the tunnel sheet
 // with its design section and the same X and Y on the batch inverse sheet,
-// so that both commands can be timed on the same points.
+// so that both commands can be timed on the same points. `slope` does the
+// same with points measured on the ground beside the road and one section
+// template of staged fill and cut slopes with a ditch, on the slope sheet.
 #include <xlsxwriter.h>
 
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <string>
 #include <utility>
@@ -114,6 +117,22 @@ std::pair<double, double> ScannedSectionPoint(long i) {
   return {c.x + r * std::cos(a), c.y + r * std::sin(a)};
 }
 
+// The slope sheet's section template in row 4, N to AC: both sides over the
+// whole road, roadbed half-width 7.5 m 0.5 m below the surface; fill 1:1.5
+// in 8 m stages with 2 m berms, 1:1.75 below; cut 1:0.75 in 10 m stages with
+// 2 m berms, 1:1 above, behind a ditch 0.6 m wide and deep, sides 1:1.
+// The side (P) is left empty, -1 here.
+constexpr double kSlopeTemplate[] = {0, 1e7, -1, 7.5, -0.5, 1.5, 8, 2, 1.75, 0.75, 10, 2, 1, 0.6, 0.6, 1};
+constexpr lxw_col_t kColumnN = 13;
+
+// A point measured on the ground beside the road: its offset, from inside
+// the roadbed to 40 m out on either side, and its height above the design
+// surface at the centre line, from 16 m below to 16 m above.
+std::pair<double, double> GroundPoint(long i) {
+  const double offset = (i % 2 ? 1.0 : -1.0) * (2 + static_cast<double>(i % 79) * 0.5);
+  return {offset, static_cast<double>(i % 65 - 32) * 0.5};
+}
+
 bool Check(lxw_error error, const char* what) {
   if (error == LXW_NO_ERROR) return true;
   std::fprintf(stderr, "%s: %s\n", what, lxw_strerror(error));
@@ -124,12 +143,13 @@ bool Check(lxw_error error, const char* what) {
 
 int main(int argc, char** argv) {
   const std::string kind = argc == 4 ? argv[1] : "";
-  if (kind != "points" && kind != "inverse" && kind != "tunnel") {
-    std::fprintf(stderr, "usage: %s points|inverse|tunnel ROWS OUT.xlsx\n", argv[0]);
+  if (kind != "points" && kind != "inverse" && kind != "tunnel" && kind != "slope") {
+    std::fprintf(stderr, "usage: %s points|inverse|tunnel|slope ROWS OUT.xlsx\n", argv[0]);
     return 2;
   }
   const bool tunnel = kind == "tunnel";
-  const bool inverse = kind == "inverse" || tunnel;
+  const bool slope = kind == "slope";
+  const bool inverse = kind == "inverse" || tunnel || slope;
   const long rows = std::strtol(argv[2], nullptr, 10);
   if (rows < 1 || rows > 1048000) {
     std::fprintf(stderr, "ROWS must lie between 1 and 1048000\n");
@@ -159,6 +179,8 @@ int main(int argc, char** argv) {
   lxw_worksheet* inverseSheet = workbook_add_worksheet(book, "批量反算");
   workbook_add_worksheet(book, "结构物计算");
   lxw_worksheet* tunnelSheet = workbook_add_worksheet(book, "隧道断面计算");
+  workbook_add_worksheet(book, "导线计算");
+  lxw_worksheet* slopeSheet = workbook_add_worksheet(book, "边坡放样");
   auto tunnelDesign = tunnel ? TunnelDesignRows() : decltype(TunnelDesignRows()){};
   // constant_memory wants the cells of a sheet row by row: design cells go
   // out with the point of their row.
@@ -202,8 +224,8 @@ int main(int argc, char** argv) {
     const Point3 centre = vialtrak::PointAtStation(alignment, element, s, -1, 0);
     const double azimuth = vialtrak::AzimuthAtStation(element.StartAzimuth, element.Length, element.StartStation,
                                                       s, element.StartCurvature, element.EndCurvature);
-    const auto [x, y] = ScannedSectionPoint(i);
-    const double offset = tunnel ? x : (i % 13 - 6) * 2.0;
+    const auto [x, y] = tunnel ? ScannedSectionPoint(i) : GroundPoint(i);
+    const double offset = tunnel || slope ? x : (i % 13 - 6) * 2.0;
     const Point3 p = vialtrak::OffsetPoint(azimuth, 90, Point3{centre.X, centre.Y, -1}, offset, 0, 0);
     const auto r = static_cast<lxw_row_t>(2 + i);  // from row 3
     worksheet_write_number(inverseSheet, r, 0, p.X, nullptr);
@@ -213,6 +235,15 @@ int main(int argc, char** argv) {
       worksheet_write_number(tunnelSheet, r, 1, p.Y, nullptr);
       worksheet_write_number(tunnelSheet, r, 2, vialtrak::DesignElevation(alignment, station, 0) + 1.5 + y, nullptr);
       writeTunnelDesign(static_cast<int32_t>(r) + 1);
+    }
+    if (slope) {
+      const auto row = static_cast<lxw_row_t>(3 + i);  // from row 4
+      worksheet_write_number(slopeSheet, row, 0, p.X, nullptr);
+      worksheet_write_number(slopeSheet, row, 1, p.Y, nullptr);
+      worksheet_write_number(slopeSheet, row, 2, vialtrak::DesignElevation(alignment, station, 0) + y, nullptr);
+      if (i == 0)
+        for (lxw_col_t c = 0; c < std::size(kSlopeTemplate); ++c)
+          if (kSlopeTemplate[c] != -1) worksheet_write_number(slopeSheet, row, kColumnN + c, kSlopeTemplate[c], nullptr);
     }
   }
   writeTunnelDesign(INT32_MAX);

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# A command on a long list of measured points, timed through `vialtrak run`
+# (read, compute, write, save) against the batch inverse command on the same
+# points in the same workbook, which make_batch_workbook KIND writes onto
+# both sheets. Each command runs three times, alternating; the best time of
+# each counts. Goal: the command costs no more than 1.5 times the batch
+# inverse. The last row must hold a result: column COLUMN of the last point
+# on SHEET, whose points start in row FIRST_ROW.
+# Usage: bench/against_inverse.sh KIND TAG SHEET COLUMN FIRST_ROW TITLE [BUILD_DIR [ROWS]]
+set -euo pipefail
+kind=$1 tag=$2 sheet=$3 column=$4 first_row=$5 title=$6
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${7:-$root/build}
+rows=${8:-100000}
+vialtrak=$build/cli/vialtrak
+generator=$build/bench/batch/make_batch_workbook
+
+cmake --build "$build" --target vialtrak make_batch_workbook -j2 >/dev/null
+work=$(mktemp -d "${TMPDIR:-/tmp}/vialtrak-bench.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+. "$(dirname "$0")/measure.sh"
+
+echo "== generating $rows points ($kind)" >&2
+"$generator" "$kind" "$rows" "$work/points.xlsx"
+
+status=0
+best_inverse=0 best_command=0
+for round in 1 2 3; do
+  for name in FClalpoints "$tag"; do
+    cp "$work/points.xlsx" "$work/run.xlsx"
+    measure "$name-$round" "$vialtrak" run "$work/run.xlsx" "$name"
+    no_message "$name-$round" "$name" || status=1
+    if [ "$name" = FClalpoints ]; then
+      best_inverse=$(awk -v a="$best_inverse" -v b="$seconds" 'BEGIN { print (a == 0 || b < a) ? b : a }')
+      last=$("$vialtrak" show "$work/run.xlsx" 批量反算 "C$((rows + 2))")
+    else
+      best_command=$(awk -v a="$best_command" -v b="$seconds" 'BEGIN { print (a == 0 || b < a) ? b : a }')
+      last=$("$vialtrak" show "$work/run.xlsx" "$sheet" "$column$((rows + first_row - 1))")
+    fi
+    if ! [[ $last =~ ^-?[0-9] ]] || [ "$last" = "-1" ]; then
+      echo "$name: no result in the last row: '$last'" >&2
+      status=1
+    fi
+    echo "  round $round, $name: ${seconds} s, peak $(mebibytes "$kilobytes") MiB" >&2
+  done
+done
+
+time_ratio=$(ratio "$best_command" "$best_inverse")
+goal=$(awk -v r="$time_ratio" 'BEGIN { print (r <= 1.5 ? "met" : "MISSED") }')
+printf '%s, %s points: %.2f s; batch inverse (FClalpoints), same points: %.2f s\n' \
+  "$title" "$rows" "$best_command" "$best_inverse"
+printf '  time ratio %s/batch inverse %s (goal <= 1.5: %s)\n' "$tag" "$time_ratio" "$goal"
+[ "$goal" = met ] || status=1
+exit $status
