@@ -59,7 +59,7 @@ inline constexpr FormOption kExportPoints[] = {
 inline constexpr auto kForms = std::to_array<FormSpec>({
     {"new", "FILE.xlsx", "按模板新建工作簿", form_options::kNew},
     {"run", "FILE.xlsx TAG [TAG ...]", "依次点击命令栏按钮, 然后保存", form_options::kRun},
-    {"buttons", "", "列出命令栏的按钮和标签", {}},
+    {"buttons", "", "列出命令栏的按钮、菜单的命令和标签", {}},
     {"set", "FILE.xlsx SHEET CELL=VALUE [CELL=VALUE ...]", "写单元格", {}},
     {"fill", "FILE.xlsx CELLS.tsv", "从制表符分隔的文件写单元格", {}},
     {"show", "FILE.xlsx [SHEET RANGE]", "列出工作表, 或输出一个区域", {}},

@@ -71,6 +71,9 @@ Outcome TunnelSection(host::Host& host, const Alignment& alignment, TunnelBore b
 // Where the fill or cut slope of the section templates on the sheet
 // "边坡放样" meets the ground at every measured point, and how far away.
 Outcome SlopeStake(host::Host& host, const Alignment& alignment);
+// The road typed as intersection points on the sheet "交点法" written as the
+// line elements of "曲线要素表", with the curve values of every PI beside it.
+Outcome PiToElements(host::Host& host);
 // Loads the alignment again itself, as the single-point command does.
 Point3 CalcOnePoint(host::Host& host, Alignment& alignment);
 

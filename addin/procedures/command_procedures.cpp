@@ -54,6 +54,7 @@ Outcome RunUtility(Addin& addin) {
 Outcome RunGuideLine(Addin& addin) { return commands::GuideLine(addin.host); }
 Outcome RunPATB(Addin& addin) { return commands::PATB(addin.host); }
 Outcome RunDrawConnectPoint(Addin& addin) { return commands::DrawConnectPoint(addin.host, addin.Dxf()); }
+Outcome RunPiToElements(Addin& addin) { return commands::PiToElements(addin.host); }
 
 // The row of a tag that must be in the table; a misspelt tag stops the build.
 consteval std::size_t Row(std::string_view tag) {
@@ -85,6 +86,7 @@ CommandProcedures MakeAddinProcedures() {
   steps[Row("TunnelArch")] = {RunTunnelArch};
   steps[Row("TunnelRight")] = {RunTunnelRight};
   steps[Row("SlopeStake")] = {RunSlopeStake};
+  steps[Row("PiToElements")] = {RunPiToElements};
   return procedures;
 }
 

@@ -80,6 +80,9 @@ inline constexpr auto kCommandTable = std::to_array<CommandEntry>({
      command_texts::kCheckDatabase},
     {"SlopeStake", CommandKind::Timed, true, false, command_texts::kSlopeStakeWait, {}, command_texts::kCalcDone,
      command_texts::kCheckDatabase},
+    // Writes the curve-element sheet instead of reading it: no load first.
+    {"PiToElements", CommandKind::Timed, false, false, "[1/2]交点法转线元,请等待......", {}, command_texts::kCalcDone,
+     {}},
 });
 
 // The row whose tag equals `tag` exactly (the first one), or

@@ -21,6 +21,7 @@ inline constexpr auto kMenu = std::to_array<MenuEntry>({
     {"导入 LandXML…", "ImportLandXml"},
     {"导出 LandXML…", "ExportLandXml"},
     {"导出放样点…", "ExportSetoutPoints"},
+    {"交点法转线元", "PiToElements"},
     {"边坡放样", "SlopeStake"},
 });
 

@@ -234,6 +234,45 @@ constexpr NumberFormat kTraverseFormats[] = {
     {"O15", "0.00"},
 };
 
+// ---- "交点法": the start point, the PIs and the end point from row 3 (name,
+// X, Y, radius, the two transition lengths), the curve values of every PI
+// beside them; the start station in U2.
+constexpr ColumnWidth kPiWidths[] = {
+    {"A", 8.00},  {"B:C", 14.00}, {"D", 10.00}, {"E:F", 21.00}, {"G", 14.00}, {"H", 12.00},
+    {"I:L", 10.00}, {"M:Q", 12.00}, {"R", 10.00}, {"S", 3.00},   {"T", 10.00}, {"U", 12.00},
+};
+constexpr std::string_view kPiMerges[] = {"A1:R1"};
+constexpr LabelCell kPiLabels[] = {
+    {"A1", "交点法"},
+    {"A2", "交点号"},
+    {"B2", "X"},
+    {"C2", "Y"},
+    {"D2", "半径R(m)"},
+    {"E2", "第一缓和曲线长Ls1(m)"},
+    {"F2", "第二缓和曲线长Ls2(m)"},
+    {"G2", "转角(度.分秒)"},
+    {"H2", "交点桩号"},
+    {"I2", "切线长T1"},
+    {"J2", "切线长T2"},
+    {"K2", "曲线长L"},
+    {"L2", "外距E"},
+    {"M2", "ZH桩号"},
+    {"N2", "HY桩号"},
+    {"O2", "QZ桩号"},
+    {"P2", "YH桩号"},
+    {"Q2", "HZ桩号"},
+    {"R2", "直线段长"},
+    {"T2", "起点桩号"},
+};
+// The stations and lengths to the millimetre; the deflection in G is a
+// DD.MMSS number and keeps every digit.
+constexpr NumberFormat kPiFormats[] = {
+    {"H", number_formats::kStation},
+    {"I:L", number_formats::kMetres},
+    {"M:Q", number_formats::kStation},
+    {"R", number_formats::kMetres},
+};
+
 // ---- "边坡放样": measured points in A:C and their results in D:L from row
 // 4; the section templates, one row per station range and side, in N:AC.
 constexpr ColumnWidth kSlopeStakeWidths[] = {
@@ -290,6 +329,7 @@ constexpr SheetLayout kTemplateLayout[] = {
     {kStructureSheet, kStructureWidths, kStructureMerges, kStructureLabels, kStructureNumbers, kStructureFormulas},
     {kTunnelSheet, kTunnelWidths, kTunnelMerges, kTunnelLabels, {}, {}, kTunnelFormats},
     {kTraverseSheet, kTraverseWidths, kTraverseMerges, kTraverseLabels, kTraverseNumbers, {}, kTraverseFormats},
+    {kPiSheet, kPiWidths, kPiMerges, kPiLabels, {}, {}, kPiFormats},
     {kSlopeStakeSheet, kSlopeStakeWidths, kSlopeStakeMerges, kSlopeStakeLabels, {}, {}},
 };
 

@@ -17,6 +17,7 @@ inline constexpr std::string_view kBatchInverseSheet = "批量反算";    // bat
 inline constexpr std::string_view kStructureSheet = "结构物计算";     // structure set-out
 inline constexpr std::string_view kTunnelSheet = "隧道断面计算";      // tunnel over- and under-break
 inline constexpr std::string_view kTraverseSheet = "导线计算";        // traverse closures and adjustment
+inline constexpr std::string_view kPiSheet = "交点法";                // the road as intersection points
 inline constexpr std::string_view kSlopeStakeSheet = "边坡放样";      // catch points of fill and cut slopes
 
 // The font of every label of the template.

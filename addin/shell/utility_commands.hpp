@@ -21,7 +21,7 @@ struct ClearedRange {
 // What "ClearSheet" clears, in this order: results only, never an input.
 // On the batch sheet that is D to J, the skew angles in C being the user's;
 // on the slope-staking sheet D to L, the section templates beside them kept.
-inline constexpr std::array<ClearedRange, 8> kClearedRanges{{
+inline constexpr std::array<ClearedRange, 9> kClearedRanges{{
     {kCurveSheet, "D3:D65536"},
     {kCurveSheet, "B13"},
     {kCurveSheet, "B15"},
@@ -29,6 +29,7 @@ inline constexpr std::array<ClearedRange, 8> kClearedRanges{{
     {kResultSheet, "A3:H65536"},
     {kBatchXyzSheet, "D4:J65536"},
     {kBatchInverseSheet, "C3:D65536"},
+    {kPiSheet, "G3:R65536", true},
     {kSlopeStakeSheet, "D4:L65536", true},
 }};
 

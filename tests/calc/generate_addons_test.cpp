@@ -84,9 +84,11 @@ TEST_F(GeneratedToolbar, AddsTheMenuWithItsCommandsAfterTheToolbar) {
   EXPECT_GT(menu, addons.find("<node oor:name=\"Images\">"));
   const std::string part = addons.substr(menu);
   EXPECT_EQ(PropValues(part, "Title"),
-            (std::vector<std::string>{"Vialtrak", "导入 LandXML…", "导出 LandXML…", "导出放样点…", "边坡放样"}));
+            (std::vector<std::string>{"Vialtrak", "导入 LandXML…", "导出 LandXML…", "导出放样点…", "交点法转线元",
+                                      "边坡放样"}));
   EXPECT_EQ(PropValues(part, "URL"), (std::vector<std::string>{"vnd.vialtrak:ImportLandXml", "vnd.vialtrak:ExportLandXml",
-                                                               "vnd.vialtrak:ExportSetoutPoints", "vnd.vialtrak:SlopeStake"}));
+                                                               "vnd.vialtrak:ExportSetoutPoints",
+                                                               "vnd.vialtrak:PiToElements", "vnd.vialtrak:SlopeStake"}));
 }
 
 TEST_F(GeneratedToolbar, ShowsTheCaptionsAsTooltipsAndTheThirdButtonsOwnTooltip) {

@@ -75,6 +75,7 @@ TEST_F(VialtrakTest, ButtonsListTheCommandBar) {
   EXPECT_TRUE(Contains(listed.out, "\n11\t左线隧道\tTunnelLeft\t91\t是\t有\n"));
   EXPECT_TRUE(Contains(listed.out, "\n12\t连拱隧道\tTunnelArch\t"));  // twin arches
   EXPECT_TRUE(Contains(listed.out, "\n18\t记事本\tStartNotepad\t7\t\t有\n"));
+  EXPECT_TRUE(Contains(listed.out, "\n交点法转线元\tPiToElements\n"));
 }
 
 TEST_F(VialtrakTest, RunPrintsWhatTheUserWouldSeeClickByClick) {
@@ -361,7 +362,7 @@ TEST_F(VialtrakTest, SetFillAndShowWriteAndReadCells) {
   EXPECT_EQ(Show("批量反算", "A6"), "2.5\n");
 
   const RunResult sheets = Run({"show", workbook});
-  EXPECT_EQ(sheets.out, "曲线要素表\n成果表\n批量XYZ计算\n批量反算\n结构物计算\n隧道断面计算\n导线计算\n边坡放样\n");
+  EXPECT_EQ(sheets.out, "曲线要素表\n成果表\n批量XYZ计算\n批量反算\n结构物计算\n隧道断面计算\n导线计算\n交点法\n边坡放样\n");
 }
 
 }  // namespace

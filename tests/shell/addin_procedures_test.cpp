@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "shell/dispatcher.hpp"
 #include "support/recording_host.hpp"
@@ -36,6 +37,7 @@ class AddinProceduresTest : public ::testing::Test {
     for (auto [cell, value] : {std::pair{"A4", 1050.0}, {"B4", 2012.0}, {"C4", 98.0}, {"N4", 0.0}, {"O4", 200.0},
                                {"Q4", 5.0}, {"S4", 1.5}, {"W4", 1.0}})
       host.Put("边坡放样", cell, value);
+    host.Put("交点法", "H3", 0.0);  // a result of an earlier conversion
   }
   testing::RecordingHost host;
   Addin addin{host};
@@ -96,6 +98,27 @@ TEST_F(AddinProceduresTest, EachTagRunsItsOwnCommand) {
             (std::vector<std::string>{"msgbox[About...]: Version: 2.1\tRC4618", "msgbox[澄垣线控(砾川弧衡)]: 采集数据成功"}));
   EXPECT_TRUE(Has(host.events, "textwindow"));
   EXPECT_TRUE(Has(host.events, "activate: 0"));
+  EXPECT_EQ(host.At("交点法", "H3"), host::CellValue::Empty());
+
+  // The PI table replaces the road: a right turn of radius 100 at 200 m
+  // north of the start, without transitions; no load before it.
+  for (auto [cell, value] : {std::pair{"B3", 1000.0}, {"C3", 2000.0}, {"B4", 1200.0}, {"C4", 2000.0}, {"D4", 100.0},
+                             {"B5", 1200.0}, {"C5", 2300.0}})
+    host.Put("交点法", cell, value);
+  for (const char* cell : {"A3", "A4", "A5"}) host.Put("交点法", cell, cell);
+  host.Put("曲线要素表", "J4", "abc");  // a profile the loader would refuse
+  host.events.clear();
+  Button_Click(addin, "PiToElements");
+  EXPECT_EQ(host.EventsStartingWith("status"),
+            (std::vector<std::string>{"status: [1/2]交点法转线元,请等待......", "status: [2/2]计算完成,用时(0)毫秒",
+                                      "status: False"}));
+  EXPECT_EQ(host.EventsStartingWith("msgbox"),
+            (std::vector<std::string>{"msgbox[澄垣线控(砾川弧衡)]: 交点法转线元完成: 1 个交点, 3 个线元已写入曲线要素表"}));
+  EXPECT_NEAR(host.At("曲线要素表", "F3").number, 100, 1e-9);
+  EXPECT_NEAR(host.At("曲线要素表", "F4").number, 50 * M_PI, 1e-9);
+  EXPECT_EQ(host.At("曲线要素表", "G4").number, 0.01);
+  EXPECT_NEAR(host.At("曲线要素表", "F5").number, 200, 1e-9);
+  EXPECT_EQ(host.At("交点法", "G4").number, 90);
 }
 
 TEST_F(AddinProceduresTest, AFailedLoadTellsTheHostWhy) {

@@ -153,6 +153,8 @@ const std::vector<TimedCase> kTimedCases = {
       "status: [2/2]计算完成,用时(1250)毫秒"}},
     {"SlopeStake", true,
      {"status: [1/2]计算边坡放样,请等待......", "run: SlopeStake", "status: [2/2]计算完成,用时(1250)毫秒"}},
+    {"PiToElements", false,
+     {"status: [1/2]交点法转线元,请等待......", "run: PiToElements", "status: [2/2]计算完成,用时(1250)毫秒"}},
 };
 
 TEST_F(DispatcherTest, TimedCommandsShowTheirTextsThenHoldThenHandBack) {
@@ -410,7 +412,8 @@ TEST(CommandTableTest, TagsAreComparedInTheirOrderAndExactly) {
   const std::vector<std::string_view> expected = {
       "ExcelbaZy",    "AutoCalcZh",    "AutoDrawPlan", "CalcPoints", "Clacobject",   "ReloadData", "OpenDateBase",
       "CloseDateBase", "FClalpoints", "CalcOnePoint", "ClearSheet", "AboutMe", "StartNotepad", "StartCALC",
-      "GuideLine", "PATB", "DrawConnectPoint", "TunnelLeft", "TunnelArch", "TunnelRight", "SlopeStake"};
+      "GuideLine", "PATB", "DrawConnectPoint", "TunnelLeft", "TunnelArch", "TunnelRight", "SlopeStake",
+      "PiToElements"};
   ASSERT_EQ(kCommandTable.size(), expected.size());
   for (std::size_t row = 0; row < expected.size(); ++row) {
     EXPECT_EQ(kCommandTable[row].tag, expected[row]);

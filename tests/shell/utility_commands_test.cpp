@@ -15,7 +15,7 @@ using host::CellValue;
 class ClearSheetTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* sheet : {"曲线要素表", "成果表", "批量XYZ计算", "批量反算", "结构物计算", "导线计算", "边坡放样"})
+    for (const char* sheet : {"曲线要素表", "成果表", "批量XYZ计算", "批量反算", "结构物计算", "导线计算", "交点法", "边坡放样"})
       for (const char* cell : {"A1", "A2", "A3", "B3", "B12", "B13", "B14", "B15", "B16", "B17", "B18", "C3",
                                "C4", "D2", "D3", "D4", "D65536", "E4", "H3", "H65536", "I4", "I65536", "J4",
                                "J9", "K3", "L4", "L65536", "M4", "N4", "AC4"})
@@ -48,6 +48,9 @@ TEST_F(ClearSheetTest, ClearsResultsAndKeepsInputs) {
       {"边坡放样", "C4", false},       {"边坡放样", "D3", false},      {"边坡放样", "D4", true},
       {"边坡放样", "J9", true},        {"边坡放样", "L4", true},       {"边坡放样", "L65536", true},
       {"边坡放样", "M4", false},       {"边坡放样", "N4", false},      {"边坡放样", "AC4", false},
+      {"交点法", "A3", false},         {"交点法", "B3", false},        {"交点法", "C4", false},
+      {"交点法", "D2", false},         {"交点法", "E4", false},        {"交点法", "H3", true},
+      {"交点法", "H65536", true},      {"交点法", "K3", true},         {"交点法", "J4", true},
   };
   for (const Expect& e : expectations) {
     SCOPED_TRACE(std::string(e.sheet) + " " + e.cell);

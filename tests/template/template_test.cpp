@@ -31,7 +31,7 @@ TEST(TemplateLayout, HoldsTheSheetsInOrder) {
   std::vector<std::string_view> names;
   for (const SheetLayout& sheet : TemplateLayout()) names.push_back(sheet.name);
   EXPECT_EQ(names, (std::vector<std::string_view>{kCurveSheet, kResultSheet, kBatchXyzSheet, kBatchInverseSheet,
-                                                  kStructureSheet, kTunnelSheet, kTraverseSheet,
+                                                  kStructureSheet, kTunnelSheet, kTraverseSheet, kPiSheet,
                                                   kSlopeStakeSheet}));
 }
 
