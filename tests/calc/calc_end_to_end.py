@@ -38,6 +38,7 @@ INVERSE = "批量反算"
 STRUCTURE = "结构物计算"
 TRAVERSE = "导线计算"
 TUNNEL = "隧道断面计算"
+SLOPE = "边坡放样"
 # The hold counts two seconds on a millisecond tick; the wall clock of the
 # driver may see a millisecond less.
 HOLD = 1.99
@@ -338,6 +339,20 @@ class ClickTest(unittest.TestCase):
             _, lines = self.click(tag)
             self.assertEqual(status_and_boxes(lines), [dialog], tag)
         self.assertEqual(self.book.value(CURVE, "B3"), X0)
+
+    def test_14_slope_staked_from_the_menu(self):
+        # K1+050, 12 m right, 2 m below the roadbed edge: the edge 5 m out
+        # at 101 - 0.02 x 4.5 = 100.91, the toe 1.5 x 2 beyond it.
+        for address, value in {"A4": X0 + 50, "B4": Y0 + 12, "C4": 98.91, "N4": 1000.0, "O4": 1100.0,
+                               "Q4": 5.0, "S4": 1.5, "W4": 1.0}.items():
+            self.book.put(SLOPE, address, value)
+        _, lines = self.click("SlopeStake")
+        self.assertTimedCommand(lines, ["[1/2]计算边坡放样,请等待......"], "[2/2]计算完成,用时(")
+        self.assertEqual(self.book.value(SLOPE, "F4"), "填方")
+        expected = {"D4": S0 + 50, "E4": 12.0, "G4": 96.243, "H4": 2.667, "I4": -4.0, "J4": 8.0,
+                    "K4": X0 + 50, "L4": Y0 + 8}
+        for address, value in expected.items():
+            self.assertNumber(SLOPE, address, value, places=6)
 
 
 class UnsavedWorkbookTest(unittest.TestCase):
