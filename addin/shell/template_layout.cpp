@@ -321,6 +321,14 @@ constexpr LabelCell kSlopeStakeLabels[] = {
     {"AC3", "边沟边坡1:m"},
 };
 
+// Station and offset, then (F being text) the elevations, the move and the
+// catch point, its X and Y written to the millimetre as well.
+constexpr NumberFormat kSlopeStakeFormats[] = {
+    {"D", number_formats::kStation},
+    {"E", number_formats::kMetres},
+    {"G:L", number_formats::kMetres},
+};
+
 constexpr SheetLayout kTemplateLayout[] = {
     {kCurveSheet, kCurveWidths, kCurveMerges, kCurveLabels, {}, {}},
     {kResultSheet, kResultWidths, kResultMerges, kResultLabels, {}, {}},
@@ -330,7 +338,7 @@ constexpr SheetLayout kTemplateLayout[] = {
     {kTunnelSheet, kTunnelWidths, kTunnelMerges, kTunnelLabels, {}, {}, kTunnelFormats},
     {kTraverseSheet, kTraverseWidths, kTraverseMerges, kTraverseLabels, kTraverseNumbers, {}, kTraverseFormats},
     {kPiSheet, kPiWidths, kPiMerges, kPiLabels, {}, {}, kPiFormats},
-    {kSlopeStakeSheet, kSlopeStakeWidths, kSlopeStakeMerges, kSlopeStakeLabels, {}, {}},
+    {kSlopeStakeSheet, kSlopeStakeWidths, kSlopeStakeMerges, kSlopeStakeLabels, {}, {}, kSlopeStakeFormats},
 };
 
 }  // namespace
