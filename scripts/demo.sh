@@ -46,6 +46,14 @@ step "导出 LandXML 和放样点, 再把 LandXML 导入一个新工作簿"
 "$vialtrak" show "$demo/imported.xlsx" 曲线要素表 A1:K12
 cat "$demo/points.csv"
 
+step "交点法转线元: 示范公路的交点表 (设计图的直线、曲线及转角表) 在新工作簿 pi.xlsx 中转成线元"
+"$vialtrak" new "$demo/pi.xlsx" --force
+"$vialtrak" fill "$demo/pi.xlsx" "$root/tests/data/demo/pi.tsv"
+"$vialtrak" run "$demo/pi.xlsx" PiToElements
+"$vialtrak" show "$demo/pi.xlsx" 交点法 A2:R6
+"$vialtrak" show "$demo/pi.xlsx" 曲线要素表 A3:B6
+"$vialtrak" show "$demo/pi.xlsx" 曲线要素表 F2:H11
+
 step "单点XYZ计算 (曲线要素表 A12:B17)"
 "$vialtrak" show "$book" 曲线要素表 A12:B17
 step "成果表, 前 12 行"
