@@ -5,7 +5,9 @@
 # both sheets. Each command runs three times, alternating; the best time of
 # each counts. Goal: the command costs no more than 1.5 times the batch
 # inverse. The last row must hold a result: column COLUMN of the last point
-# on SHEET, whose points start in row FIRST_ROW.
+# on SHEET, whose points start in row FIRST_ROW. Beside the whole runs it
+# shows the commands' own times from their final status texts (reading,
+# computing and writing the cells, without opening and saving the file).
 # Usage: bench/against_inverse.sh KIND TAG SHEET COLUMN FIRST_ROW TITLE [BUILD_DIR [ROWS]]
 set -euo pipefail
 kind=$1 tag=$2 sheet=$3 column=$4 first_row=$5 title=$6
@@ -25,17 +27,22 @@ echo "== generating $rows points ($kind)" >&2
 "$generator" "$kind" "$rows" "$work/points.xlsx"
 
 status=0
-best_inverse=0 best_command=0
+best_inverse=0 best_command=0 own_inverse=0 own_command=0
+# The milliseconds of the final status text of the run NAME.
+own_time() { sed -n 's/.*用时(\([0-9]*\))毫秒.*/\1/p' "$work/$1.out" | tail -n 1; }
+best() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == 0 || b < a) ? b : a }'; }
 for round in 1 2 3; do
   for name in FClalpoints "$tag"; do
     cp "$work/points.xlsx" "$work/run.xlsx"
     measure "$name-$round" "$vialtrak" run "$work/run.xlsx" "$name"
     no_message "$name-$round" "$name" || status=1
     if [ "$name" = FClalpoints ]; then
-      best_inverse=$(awk -v a="$best_inverse" -v b="$seconds" 'BEGIN { print (a == 0 || b < a) ? b : a }')
+      best_inverse=$(best "$best_inverse" "$seconds")
+      own_inverse=$(best "$own_inverse" "$(own_time "$name-$round")")
       last=$("$vialtrak" show "$work/run.xlsx" 批量反算 "C$((rows + 2))")
     else
-      best_command=$(awk -v a="$best_command" -v b="$seconds" 'BEGIN { print (a == 0 || b < a) ? b : a }')
+      best_command=$(best "$best_command" "$seconds")
+      own_command=$(best "$own_command" "$(own_time "$name-$round")")
       last=$("$vialtrak" show "$work/run.xlsx" "$sheet" "$column$((rows + first_row - 1))")
     fi
     if ! [[ $last =~ ^-?[0-9] ]] || [ "$last" = "-1" ]; then
@@ -51,5 +58,7 @@ goal=$(awk -v r="$time_ratio" 'BEGIN { print (r <= 1.5 ? "met" : "MISSED") }')
 printf '%s, %s points: %.2f s; batch inverse (FClalpoints), same points: %.2f s\n' \
   "$title" "$rows" "$best_command" "$best_inverse"
 printf '  time ratio %s/batch inverse %s (goal <= 1.5: %s)\n' "$tag" "$time_ratio" "$goal"
+printf '  the commands alone, without opening and saving: %s ms and %s ms, ratio %s\n' \
+  "$own_command" "$own_inverse" "$(ratio "$own_command" "$own_inverse")"
 [ "$goal" = met ] || status=1
 exit $status
