@@ -39,6 +39,7 @@ STRUCTURE = "结构物计算"
 TRAVERSE = "导线计算"
 TUNNEL = "隧道断面计算"
 SLOPE = "边坡放样"
+PI_TABLE = "交点法"
 # The hold counts two seconds on a millisecond tick; the wall clock of the
 # driver may see a millisecond less.
 HOLD = 1.99
@@ -353,6 +354,26 @@ class ClickTest(unittest.TestCase):
                     "K4": X0 + 50, "L4": Y0 + 8}
         for address, value in expected.items():
             self.assertNumber(SLOPE, address, value, places=6)
+
+
+    def test_15_the_pi_table_from_the_menu_gives_the_same_road(self):
+        # The typed road as intersection points: its quarter circle of radius
+        # 100 turns at (X0 + 200, Y0), 100 m beyond the first straight's end.
+        rows = [("QD", X0, Y0, None), ("JD1", X0 + 200, Y0, 100.0), ("ZD", X0 + 200, Y0 + 200, None)]
+        for row, values in enumerate(rows, start=3):
+            for column, value in zip("ABCD", values):
+                if value is not None:
+                    self.book.put(PI_TABLE, "%s%d" % (column, row), value)
+        self.book.put(PI_TABLE, "U2", S0)
+        _, lines = self.click("PiToElements")
+        self.assertTimedCommand(lines, ["[1/2]交点法转线元,请等待......"], "[2/2]计算完成,用时(")
+        self.assertIn("msgbox[%s]: 交点法转线元完成: 1 个交点, 3 个线元已写入曲线要素表" % calc_office.APP_TITLE, lines)
+        for address, value in {"F3": 100.0, "F4": ARC, "G4": 0.01, "H4": 0.01, "F5": 100.0, "B6": 0.0}.items():
+            self.assertNumber(CURVE, address, value, places=9)
+        self.assertIsNone(self.book.value(CURVE, "F6"))
+        for address, value in {"G4": 90.0, "H4": S0 + 200, "I4": 100.0, "K4": ARC, "L4": 100 * math.sqrt(2) - 100,
+                               "Q4": S0 + 100 + ARC, "H5": S0 + 200 + ARC}.items():
+            self.assertNumber(PI_TABLE, address, value, places=3)
 
 
 class UnsavedWorkbookTest(unittest.TestCase):
