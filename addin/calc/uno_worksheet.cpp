@@ -3,6 +3,8 @@
 #include <com/sun/star/lang/IndexOutOfBoundsException.hpp>
 #include <com/sun/star/sheet/CellFlags.hpp>
 #include <com/sun/star/sheet/XCellRangeData.hpp>
+#include <com/sun/star/sheet/XCellRangesQuery.hpp>
+#include <com/sun/star/sheet/XSheetCellRanges.hpp>
 #include <com/sun/star/sheet/XSheetOperation.hpp>
 #include <com/sun/star/table/XCell.hpp>
 #include <com/sun/star/text/XText.hpp>
@@ -128,6 +130,21 @@ void UnoWorksheet::SetBlock(const host::RangeAddress& range, const std::vector<C
   } catch (const uno::Exception& e) {
     Fail(range, Utf8(e.Message));
   }
+}
+
+std::vector<host::RangeAddress> UnoWorksheet::FormulaCells(const host::RangeAddress& range) const {
+  std::vector<host::RangeAddress> blocks;
+  try {
+    Reference<css::sheet::XCellRangesQuery> query(Block(range), uno::UNO_QUERY_THROW);
+    Reference<css::sheet::XSheetCellRanges> found = query->queryContentCells(static_cast<sal_Int16>(css::sheet::CellFlags::FORMULA));
+    if (!found.is()) return blocks;
+    const uno::Sequence<css::table::CellRangeAddress> addresses = found->getRangeAddresses();
+    for (const css::table::CellRangeAddress& a : addresses)
+      blocks.push_back({{a.StartRow + 1, a.StartColumn + 1}, {a.EndRow + 1, a.EndColumn + 1}});
+  } catch (const uno::Exception& e) {
+    Fail(range, Utf8(e.Message));
+  }
+  return blocks;
 }
 
 }  // namespace vialtrak::calc

@@ -23,6 +23,8 @@ class UnoWorksheet final : public host::Worksheet {
   void ClearContents(const host::RangeAddress& range) override;
   std::vector<host::CellValue> GetBlock(const host::RangeAddress& range) const override;
   void SetBlock(const host::RangeAddress& range, const std::vector<host::CellValue>& values) override;
+  // One query of the range for its formula cells.
+  std::vector<host::RangeAddress> FormulaCells(const host::RangeAddress& range) const override;
 
  private:
   css::uno::Reference<css::table::XCellRange> Block(const host::RangeAddress& range) const;

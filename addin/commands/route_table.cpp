@@ -2,9 +2,11 @@
 // interval, the element starts and the end of the route; centre-line, edge
 // and tick points with the tangent azimuth of every station; one result row
 // per station on "成果表"; the route drawn into a DXF file.
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,9 @@ namespace {
 
 constexpr const char* kFailureTitle = "出大问题了";
 constexpr int32_t kFirstRow = 3;
+constexpr int32_t kColumnC = 3;  // left half-width
+constexpr int32_t kColumnD = 4;  // station
+constexpr int32_t kColumnE = 5;  // right half-width
 constexpr int64_t kProgressEvery = 1024;
 
 // The length of the tick drawn to the right of the centre line at every station.
@@ -95,20 +100,54 @@ std::vector<double> StationList(const Alignment& alignment, double d) {
   return stations;
 }
 
+// Rows (from kFirstRow, up to `count`) whose C or E a formula computes.
+std::vector<bool> RowsWithFormulaHalfWidths(host::Worksheet& elements, std::size_t count) {
+  std::vector<bool> rows(count, false);
+  const int32_t lastRow = kFirstRow + static_cast<int32_t>(count) - 1;
+  for (const int32_t column : {kColumnC, kColumnE}) {
+    for (const host::RangeAddress& block : elements.FormulaCells({{kFirstRow, column}, {lastRow, column}})) {
+      for (int32_t row = std::max(block.first.row, kFirstRow); row <= std::min(block.last.row, lastRow); ++row)
+        rows[static_cast<std::size_t>(row - kFirstRow)] = true;
+    }
+  }
+  return rows;
+}
+
+bool PlainNumber(const host::CellValue& value) {
+  return value.kind == host::CellValue::Kind::Number || value.kind == host::CellValue::Kind::Empty;
+}
+
 // Column D receives the station of each row; columns C and E of the same row
-// hold its half-widths, read after the station is written (they may depend
-// on it), the left one as a negative offset.
+// hold its half-widths, the left one as a negative offset. A half-width that
+// a formula computes may depend on the stations: it is read after the
+// stations down to its row are written, as row by row. Numbers and empty
+// cells cannot change, so they are read in blocks first and the stations
+// between two formula rows are written in blocks: a host that pays per call
+// answers a long table in few calls, with the same values. A text is read on
+// its own after its station, which it names when it is no number.
 void StationColumnAndHalfWidths(host::Host& host, host::Worksheet& elements, RouteLists& work) {
   const std::size_t count = work.stations.size();
   work.leftOffsets.resize(count);
   work.rightOffsets.resize(count);
+  const std::vector<bool> formulaRows = RowsWithFormulaHalfWidths(elements, count);
+  RowReader halfWidths(elements, kColumnC, kColumnE - kColumnC + 1, kFirstRow);
+  RowWriter stations(elements, kColumnD, 1, kFirstRow);
   for (std::size_t j = 0; j < count; ++j) {
     const int32_t row = kFirstRow + static_cast<int32_t>(j);
-    elements.Cell('D', row).SetValue(work.stations[j]);
-    work.leftOffsets[j] = -elements.Cell('C', row).Number();
-    work.rightOffsets[j] = elements.Cell('E', row).Number();
+    stations.Add(std::span<const double>(&work.stations[j], 1));
+    const host::CellValue& left = halfWidths.Value(row, 0);
+    const host::CellValue& right = halfWidths.Value(row, kColumnE - kColumnC);
+    if (!formulaRows[j] && PlainNumber(left) && PlainNumber(right)) {
+      work.leftOffsets[j] = -left.number;
+      work.rightOffsets[j] = right.number;
+    } else {
+      stations.Flush();
+      work.leftOffsets[j] = -elements.Cell('C', row).Number();
+      work.rightOffsets[j] = elements.Cell('E', row).Number();
+    }
     if (j % kProgressEvery == 0) host.Progress("桩号", static_cast<int64_t>(j), static_cast<int64_t>(count));
   }
+  stations.Flush();
 }
 
 // Centre, tick and edge points and the tangent azimuth of every station; a

@@ -58,6 +58,10 @@ class Worksheet {
   // Row-major values of a block. Hosts that pay per call override these.
   virtual std::vector<CellValue> GetBlock(const RangeAddress& range) const;
   virtual void SetBlock(const RangeAddress& range, const std::vector<CellValue>& values);
+  // The cells of the range whose value a formula computes, as blocks; their
+  // values may change when other cells are written. A host that keeps no
+  // formulas (values are fixed once read) answers none.
+  virtual std::vector<RangeAddress> FormulaCells(const RangeAddress& /*range*/) const { return {}; }
 
   class Range Range(std::string_view address) { return {*this, ParseA1(address)}; }
   class Range Cell(char column, int32_t row) {

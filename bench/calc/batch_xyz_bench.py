@@ -12,14 +12,11 @@ Side by side, on the same workbook:
 The cells written either way must be identical. Prints the figures.
 """
 import argparse
-import os
-import re
-import shutil
 import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "calc"))
-import calc_office  # noqa: E402
+import bench_session
+import calc_office
 
 ROWS = 65536
 FIRST = 4  # first data row of the batch sheet
@@ -43,16 +40,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--cell-rows", type=int, default=4096)
     cell_rows = min(parser.parse_args(rest).cell_rows, ROWS)
-    sandbox = calc_office.Sandbox(options)
-    office = None
-    try:
-        code, output = sandbox.registration("register")
-        if code != 0:
-            raise SystemExit("registration failed: " + output)
-        office = calc_office.Office(sandbox)
-        copy = os.path.join(sandbox.folder, "bench.xlsx")
-        shutil.copy(options.template, copy)
-        book = office.open(copy, hidden=True)
+    with bench_session.template_in_office(options) as (sandbox, book):
         type_long_road(book)
         sheet = book.sheet(BATCH)
         last = FIRST + ROWS - 1
@@ -62,8 +50,7 @@ def main():
         sandbox.clear_record()
         click = book.click("CalcPoints")
         record = sandbox.recorded()
-        final = [line for line in record if "[3/3]" in line]
-        command_ms = int(re.search(r"用时\((\d+)\)毫秒", final[0]).group(1)) if final else None
+        command_ms = bench_session.command_milliseconds(record, "[3/3]")
         results_range = sheet.getCellRangeByName("D%d:J%d" % (FIRST, last))
         by_click = results_range.getDataArray()
 
@@ -96,12 +83,7 @@ def main():
               (cells_seconds, cell_rows, whole, ROWS))
         print("cell by cell / click without the hold: %.0f x" % (whole / max(click - 2.0, 1e-9)))
         print("cells identical either way: %s" % ("yes" if identical else "NO"))
-        book.close()
-        return 0 if identical else 1
-    finally:
-        if office:
-            office.stop()
-        shutil.rmtree(sandbox.folder, ignore_errors=True)
+    return 0 if identical else 1
 
 
 if __name__ == "__main__":

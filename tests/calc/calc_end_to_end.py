@@ -180,6 +180,10 @@ class ClickTest(unittest.TestCase):
         saved = os.path.join(self.folder, "已保存.xlsx")
         self.book.save_as(saved)
         drawing = os.path.join(self.folder, "163.dxf")
+        # A half-width that a formula computes from its row's station; the
+        # other rows' half-widths are numbers, read in blocks.
+        self.book.sheet(CURVE).getCellRangeByName("C4").setFormula("=D4/100")
+        self.book.put(CURVE, "E5", 2.5)
         _, lines = self.click("AutoCalcZh")
         self.assertTimedCommand(lines, ["[1/2]计算数据和处理数据过程,需要花费0到2分钟时间,请等待......"],
                                 "[2/2]计算完成,用时(")
@@ -199,6 +203,13 @@ class ClickTest(unittest.TestCase):
         self.assertAlmostEqual(self.book.value(RESULTS, "E%d" % last_row), Y0 + 200, places=3)
         self.assertAlmostEqual(self.book.value(RESULTS, "H%d" % last_row), 90.0, places=9)
         self.assertEqual(self.book.value(CURVE, "D3"), S0)
+        edge = {c: self.book.value(RESULTS, c + "4") for c in "BCDE"}
+        self.assertAlmostEqual(math.hypot(edge["B"] - edge["D"], edge["C"] - edge["E"]),
+                               self.book.value(CURVE, "D4") / 100, places=2)
+        edge = {c: self.book.value(RESULTS, c + "5") for c in "DEFG"}
+        self.assertAlmostEqual(math.hypot(edge["F"] - edge["D"], edge["G"] - edge["E"]), 2.5, places=2)
+        for address in ("C4", "E5"):
+            self.book.sheet(CURVE).getCellRangeByName(address).clearContents(1 | 16)  # VALUE, FORMULA
 
     def test_06_file_dialogs_cancelled_end_their_commands(self):
         # A headless office cancels every dialog at once.

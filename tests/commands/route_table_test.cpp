@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <set>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "commands/commands.hpp"
@@ -378,6 +381,73 @@ TEST_F(RouteTableTest, ATextHalfWidthStopsAfterItsStationIsWritten) {
   EXPECT_EQ(host.At(kResults, "A3"), CellValue::Of("old"));
   EXPECT_TRUE(host.EventsStartingWith("screen").empty());
   EXPECT_FALSE(std::filesystem::exists(host.routePath));
+}
+
+// A curve-element sheet on which some half-widths are formulas of the
+// station column, recalculated whenever they are read, as in a host that
+// calculates: C of a row is a tenth of its station, E of a row the station
+// of the row below.
+class FormulaSheet : public host::MemoryWorksheet {
+ public:
+  using MemoryWorksheet::MemoryWorksheet;
+  std::set<int32_t> leftFormulas, rightFormulas;  // rows
+
+  CellValue Get(host::CellAddress cell) const override {
+    if (cell.column == 3 && leftFormulas.count(cell.row)) return CellValue::Of(Station(cell.row) / 10);
+    if (cell.column == 5 && rightFormulas.count(cell.row)) return CellValue::Of(Station(cell.row + 1));
+    return MemoryWorksheet::Get(cell);
+  }
+  std::vector<host::RangeAddress> FormulaCells(const host::RangeAddress& range) const override {
+    std::vector<host::RangeAddress> cells;
+    for (const auto& [column, rows] : {std::pair{3, &leftFormulas}, std::pair{5, &rightFormulas}}) {
+      if (column < range.first.column || column > range.last.column) continue;
+      for (const int32_t row : *rows)
+        if (row >= range.first.row && row <= range.last.row) cells.push_back({{row, column}, {row, column}});
+    }
+    return cells;
+  }
+
+ private:
+  double Station(int32_t row) const { return MemoryWorksheet::Get({row, 4}).number; }
+};
+
+class FormulaHost : public RecordingHost {
+ public:
+  FormulaSheet elements{kElements};
+  host::Worksheet& Worksheets(std::string_view name) override {
+    return name == kElements ? elements : RecordingHost::Worksheets(name);
+  }
+};
+
+// A formula half-width is read once the stations down to its row are
+// written, and before those below: it sees its own station and the old
+// value of the next one. Plain half-widths are read as they stand.
+TEST(RouteTableFormulaTest, FormulaHalfWidthsSeeTheStationsWrittenDownToTheirRow) {
+  testing::ScratchFolder folder;
+  FormulaHost host;
+  host.Sheet(kResults);
+  host.routePath = folder.File("163.dxf");
+  host.elements.Range("B10").SetValue(10.0);
+  for (int32_t row = 3; row <= 13; ++row) {
+    host.elements.Cell('C', row).SetValue(2.0);
+    host.elements.Cell('D', row).SetValue(1000.0 + row);  // older stations
+  }
+  host.elements.Cell('E', 9).SetValue(std::string("3.5"));  // a text that reads as a number
+  host.elements.leftFormulas = {4, 7};
+  host.elements.rightFormulas = {5};
+  RouteLists lists;
+  drawing::Fdxf dxf;
+  AutoCalcZh(host, StraightRoute(0, 100), lists, dxf);
+  // Stations 0, 10, ..., 100 in rows 3 to 13; the road heads north from
+  // (100, 200), so the left edge lies at Y = 200 - C and the right at 200 + E.
+  for (int32_t row = 3; row <= 13; ++row) {
+    const double station = 10.0 * (row - 3);
+    EXPECT_EQ(host.elements.Cell('D', row).Value(), CellValue::Of(station)) << row;
+    const double left = host.elements.leftFormulas.count(row) ? station / 10 : 2;
+    const double right = row == 5 ? 1006 : row == 9 ? 3.5 : 0;
+    EXPECT_NEAR(host.Sheet(kResults).Cell('C', row).Value().number, 200 - left, 1e-9) << row;
+    EXPECT_NEAR(host.Sheet(kResults).Cell('G', row).Value().number, 200 + right, 1e-9) << row;
+  }
 }
 
 TEST_F(RouteTableTest, ADrawingThatCannotBeCreatedLeavesTheRowsWritten) {
