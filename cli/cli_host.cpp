@@ -1,5 +1,6 @@
 #include "cli/cli_host.hpp"
 
+#include <algorithm>
 #include <ostream>
 
 #include "cli/escape.hpp"
@@ -62,6 +63,25 @@ host::MsgAnswer CliHost::MsgBox(const std::string& prompt, host::MsgButtons butt
   }
   Out() << " [回答: " << (answers_.yes ? "是" : "否") << "]" << std::endl;
   return answers_.yes ? host::MsgAnswer::Yes : host::MsgAnswer::No;
+}
+
+int32_t CliHost::SelectFromList(const std::string& title, const std::string&, const std::vector<std::string>& entries,
+                                int32_t preselected) {
+  int32_t chosen = preselected;
+  if (!answers_.choices.empty()) {
+    const std::string answer = std::move(answers_.choices.front());
+    answers_.choices.pop_front();
+    const auto found = std::find(entries.begin(), entries.end(), answer);
+    if (found == entries.end()) throw Failure("列表[" + title + "]中没有\"" + answer + "\"");
+    chosen = static_cast<int32_t>(found - entries.begin());
+  }
+  Out() << "列表[" << OneLine(title) << "]: ";
+  if (chosen < 0 || chosen >= static_cast<int32_t>(entries.size())) {
+    Out() << "(取消)" << std::endl;
+    return -1;
+  }
+  Out() << OneLine(entries[static_cast<std::size_t>(chosen)]) << std::endl;
+  return chosen;
 }
 
 void CliHost::ActivateMicrosoftApp(int32_t index) {

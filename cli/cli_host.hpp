@@ -7,6 +7,7 @@
 #include <deque>
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 #include "host/host.hpp"
 #include "host/memory_sheet.hpp"
@@ -17,6 +18,9 @@ namespace vialtrak::cli {
 struct DialogAnswers {
   std::deque<std::string> files;  // one per file dialog, in order; none left: cancelled
   bool yes = false;               // the answer of every Yes/No box
+  // One per list dialog, in order, the entry's text; none left: the entry
+  // the list offers first, as when the user confirms it.
+  std::deque<std::string> choices;
 };
 
 // One line per status text, hand-back, message box and dialog on `out`;
@@ -34,6 +38,8 @@ class CliHost : public host::Host {
   std::string GetSaveAsFilename(const std::string& initialName, const std::string& fileFilter,
                                 const std::string& title) override;
   host::MsgAnswer MsgBox(const std::string& prompt, host::MsgButtons buttons, const std::string& title) override;
+  int32_t SelectFromList(const std::string& title, const std::string& prompt, const std::vector<std::string>& entries,
+                         int32_t preselected) override;
   void ActivateMicrosoftApp(int32_t index) override;
   void ShowTextWindow() override;
   std::string RouteDrawingPath() override { return routeDrawingPath_; }

@@ -47,6 +47,10 @@ inline constexpr FormOption kRun[] = {
     {"yes", "", "\"是/否\"消息框都回答\"是\"", OptionUse::OrNext},
     {"no", "", "\"是/否\"消息框都回答\"否\"(默认)"},
     {"dxf", "PATH", "计算桩号绘制路线(AutoCalcZh)写出的图形文件; 默认为工作簿所在目录的 163.dxf"},
+    {"bore", "left|right|twin",
+     "依次回答隧道断面图(TunnelDrawing)的隧道类型列表: 左线、右线、连拱; 用完后取列表预选的一项, 即本次运行中"
+     "最后一个隧道命令的类型, 没有时为左线",
+     OptionUse::Repeated},
 };
 inline constexpr FormOption kLandXmlImport[] = {
     {"alignment", "NAME", "文件中有多个线形时选其一; 不给时文件只能有一个线形"},

@@ -24,7 +24,8 @@ constexpr std::string_view kAbout =
     "状态栏文字、消息框和文件对话框各占标准输出的一行:\n"
     "  状态栏: 文字          状态栏: (交还)\n"
     "  消息框[标题]: 文字    (消息中的回车换行写作 \\r\\n, 反斜杠写作 \\\\)\n"
-    "  打开文件[标题]: 路径  另存为[标题]: 路径   (没有答案时为 (取消))\n";
+    "  打开文件[标题]: 路径  另存为[标题]: 路径   (没有答案时为 (取消))\n"
+    "  列表[标题]: 选中的一项\n";
 
 // After the tags.
 constexpr std::string_view kNotes =
@@ -33,6 +34,19 @@ constexpr std::string_view kNotes =
     "\n"
     "退出状态: 0 每次点击都把命令运行完; 1 有载入失败、命令拒绝或出错、对话框被取消;\n"
     "2 命令行有误或工作簿无法读取。\n";
+
+// The bore layouts of --bore, as the tunnel drawing's list names them.
+struct BoreWord {
+  std::string_view word;
+  std::string_view entry;
+};
+constexpr BoreWord kBoreWords[] = {{"left", "左线"}, {"twin", "连拱"}, {"right", "右线"}};
+
+std::string BoreEntry(const std::string& word) {
+  for (const BoreWord& bore : kBoreWords)
+    if (bore.word == word) return std::string(bore.entry);
+  throw UsageError("--bore 只能是 left、right 或 twin: " + word);
+}
 
 bool IsKnownTag(std::string_view tag) {
   if (CommandRowOf(tag) < kCommandTable.size() || IsMenuTag(tag)) return true;
@@ -95,6 +109,7 @@ int RunRunForm(std::span<const std::string> args, Console& console) {
   DialogAnswers answers;
   for (std::string& path : parsed.Values("file")) answers.files.push_back(std::move(path));
   answers.yes = parsed.Has("yes");
+  for (const std::string& word : parsed.Values("bore")) answers.choices.push_back(BoreEntry(word));
   const std::string drawingPath =
       parsed.Has("dxf") ? parsed.Values("dxf").front() : DefaultDrawingPath(workbook.Path());
   CliHost host(workbook.Sheets(), workbook.Path(), std::move(answers), drawingPath, console.out, console.err,

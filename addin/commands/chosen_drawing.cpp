@@ -9,12 +9,12 @@
 namespace vialtrak::commands {
 
 Outcome DrawIntoChosenFile(host::Host& host, drawing::Fdxf& dxf, std::string_view failedTask,
-                           const std::function<void()>& draw) {
+                           const std::function<void()>& draw, bool codePage) {
   const std::string path =
       host.GetSaveAsFilename("*.dxf", "AutoCAD图形交换文件 (*.dxf), *.dxf", "保存为CAD图形");
   if (path == host::kCancelled) return Outcome::Cancelled();
   if (host::IsOpenWorkbook(host, path)) return Refuse(host, host::WorkbookAsOutputText(path));
-  if (dxf.Begin_Dxf(path) != 0)
+  if ((codePage ? dxf.BeginWithCodePage(path) : dxf.Begin_Dxf(path)) != 0)
     return Refuse(host, path + "\r\n" + " 文件已经被其他程序打开," + std::string(failedTask));
   try {
     drawing::DrawingScope drawing(dxf);

@@ -15,7 +15,8 @@ namespace vialtrak::commands {
 // the command without a word. `draw` fills the open file; a Failure from it removes the file
 // and is shown. `failedTask` ends the message when the file cannot be
 // created ("绘制平面图失败").
+// `codePage`: the header names the code page (Fdxf::BeginWithCodePage).
 [[nodiscard]] Outcome DrawIntoChosenFile(host::Host& host, drawing::Fdxf& dxf, std::string_view failedTask,
-                        const std::function<void()>& draw);
+                                         const std::function<void()>& draw, bool codePage = false);
 
 }  // namespace vialtrak::commands

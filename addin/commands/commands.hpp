@@ -74,6 +74,9 @@ Outcome SlopeStake(host::Host& host, const Alignment& alignment);
 // The road typed as intersection points on the sheet "交点法" written as the
 // line elements of "曲线要素表", with the curve values of every PI beside it.
 Outcome PiToElements(host::Host& host);
+// The over- and under-break section drawing of every surveyed section into
+// a DXF file the user chooses, with each section's areas on the sheet.
+Outcome TunnelDrawing(host::Host& host, const Alignment& alignment, TunnelBore bore, drawing::Fdxf& dxf);
 // Loads the alignment again itself, as the single-point command does.
 Point3 CalcOnePoint(host::Host& host, Alignment& alignment);
 

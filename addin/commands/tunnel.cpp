@@ -57,12 +57,6 @@ constexpr int kR3Arc = 2;
 constexpr const char* kHeightCell = "N3";
 constexpr const char* kR3AngleCell = "O10";
 
-std::string Fixed(double value, int decimals) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  return text;
-}
-
 std::string Described(const CircleCells& c) {
   return std::string(c.name) + "(" + c.radius + ", " + c.x + ", " + c.y + ")";
 }
@@ -97,6 +91,12 @@ std::vector<Circle> ReadCircles(host::Worksheet& sheet, std::span<const CircleCe
 }  // namespace
 
 namespace tunnel_sheet {
+
+std::string Fixed(double value, int decimals) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return text;
+}
 
 Design ReadDesign(host::Worksheet& sheet) {
   Design design;

@@ -187,6 +187,13 @@ BreaksResult MeasureBreaks(const Contour& excavation, SectionPoint centre, std::
   for (const int i : order) lineAngles.push_back(angles[static_cast<std::size_t>(i)]);
   lineAngles.push_back(bounds.back());
 
+  for (std::size_t k = 0; k + 1 < lineAngles.size(); ++k) {
+    if (lineAngles[k + 1] - lineAngles[k] >= kPi) {
+      result.fault = BreaksFault::TooSparse;
+      return result;
+    }
+  }
+
   std::vector<double> rays;
   for (std::size_t k = 0; k + 1 < breaks.line.size(); ++k) {
     const double from = lineAngles[k];

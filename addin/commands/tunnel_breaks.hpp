@@ -62,6 +62,8 @@ struct SectionBreaks {
 enum class BreaksFault {
   NoContour,       // the excavation line has no arcs
   CentreOutside,   // the arch centre does not see the whole excavation line from inside it
+  TooSparse,       // two neighbours on the measured line lie half a turn or more apart about the
+                   // arch centre: their segment passes on its far side (the line is given)
 };
 
 struct BreaksResult {
@@ -70,7 +72,8 @@ struct BreaksResult {
 };
 
 // The measured line through `points` and its over- and under-break against
-// `excavation`. A point whose angle about `centre` lies outside the feet's
+// `excavation`. A line whose neighbours lie half a turn apart bounds no region
+// seen from the arch centre: too few points for an area. A point whose angle about `centre` lies outside the feet's
 // (below the rays to the feet, on the floor) is left out of the line.
 // Pieces turn through at most `maxStep` radians on the design arcs.
 BreaksResult MeasureBreaks(const Contour& excavation, SectionPoint centre, std::span<const SectionPoint> points,

@@ -5,6 +5,7 @@
 // over- and under-break and the section drawing share this one reading.
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "commands/commands.hpp"
@@ -54,6 +55,9 @@ struct PointResult {
   double deviation = 0;   // cm
   bool mirrored = false;  // in the left bore, the mirror image of the design section
 };
+
+// `value` with `decimals` decimals, as the tunnel commands word numbers.
+std::string Fixed(double value, int decimals);
 
 // The design section; a Failure naming the cells when it describes no contour.
 Design ReadDesign(host::Worksheet& sheet);

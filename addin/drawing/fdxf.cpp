@@ -94,9 +94,13 @@ std::string EntityText(std::string_view utf8) {
 
 // The drawing limits, the default text height, style and polyline width, and
 // the one text style STANDARD with its font; then the entity section opens.
-void HeaderSection(std::string& out) {
+void HeaderSection(std::string& out, bool codePage) {
   TextPair(out, 0, "SECTION");
   TextPair(out, 2, "HEADER");
+  if (codePage) {
+    TextPair(out, 9, "$DWGCODEPAGE");
+    TextPair(out, 3, "ANSI_936");  // GBK
+  }
   TextPair(out, 9, "$LIMMIN");
   IntegerPair(out, 10, -10);
   IntegerPair(out, 20, -9);
@@ -148,7 +152,11 @@ void RemoveUnfinished(const std::string& path) {
 
 Fdxf::~Fdxf() { Abandon(); }
 
-int32_t Fdxf::Begin_Dxf(const std::string& FileName) {
+int32_t Fdxf::Begin_Dxf(const std::string& FileName) { return Begin(FileName, false); }
+
+int32_t Fdxf::BeginWithCodePage(const std::string& FileName) { return Begin(FileName, true); }
+
+int32_t Fdxf::Begin(const std::string& FileName, bool codePage) {
   // A drawing is still being written through this writer (a command that
   // runs nested inside another): its file must not lose its handle.
   if (file_ != nullptr) return 1;
@@ -159,7 +167,7 @@ int32_t Fdxf::Begin_Dxf(const std::string& FileName) {
     path_ = FileName;
     pending_.clear();
     pending_.reserve(kFlushSize + 4096);
-    HeaderSection(pending_);
+    HeaderSection(pending_, codePage);
     TablesSection(pending_);
     EntitiesSectionStart(pending_);
     Flush();
@@ -246,6 +254,30 @@ void Fdxf::DrawArc(double CenterX, double CenterY, double CenterZ, double aR, do
   RealPair(out, 40, aR);
   RealPair(out, 50, asW);
   RealPair(out, 51, aeW);
+}
+
+void Fdxf::Circle(double centreX, double centreY, double radius, int32_t colour) {
+  std::string& out = Out();
+  EntityHead(out, "CIRCLE", kLayer0, colour);
+  PointPairs(out, 10, centreX, centreY, 0);
+  RealPair(out, 40, radius);
+}
+
+void Fdxf::Arc(double centreX, double centreY, double radius, double startDegrees, double endDegrees, int32_t colour) {
+  std::string& out = Out();
+  EntityHead(out, "ARC", kLayer0, colour);
+  PointPairs(out, 10, centreX, centreY, 0);
+  RealPair(out, 40, radius);
+  RealPair(out, 50, startDegrees);
+  RealPair(out, 51, endDegrees);
+}
+
+void Fdxf::DrawSolid(const double (&X)[4], const double (&Y)[4], int32_t LineColor) {
+  std::string& out = Out();
+  EntityHead(out, "SOLID", kLayer0, LineColor);
+  // A SOLID fills 1-2-4-3: its third corner is the outline's fourth.
+  constexpr int kCorner[4] = {0, 1, 3, 2};
+  for (int i = 0; i < 4; ++i) PointPairs(out, 10 + i, X[kCorner[i]], Y[kCorner[i]], 0);
 }
 
 int32_t Fdxf::End_Dxf() {

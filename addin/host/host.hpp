@@ -92,6 +92,15 @@ class Host {
   virtual void ActivateMicrosoftApp(int32_t index) = 0;
   // The small always-on-top notes window ("StartNotepad").
   virtual void ShowTextWindow() = 0;
+  // A list to pick one entry from, `preselected` marked: the index picked,
+  // or -1 when cancelled. A host that cannot ask takes the preselected entry.
+  virtual int32_t SelectFromList(const std::string& /*title*/, const std::string& /*prompt*/,
+                                 const std::vector<std::string>& /*entries*/, int32_t preselected) {
+    return preselected;
+  }
+  // What tells the workbook of the running command from the others the
+  // host has open; the same for every command on one workbook.
+  virtual std::string WorkbookIdentity() { return {}; }
   // Where the station-table command writes its route drawing.
   virtual std::string RouteDrawingPath() = 0;
   // The file the open workbook was read from or saved to; empty when it has

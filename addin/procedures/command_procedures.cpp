@@ -35,16 +35,38 @@ Outcome RunCalcOnePoint(Addin& addin) {
   static_cast<void>(commands::CalcOnePoint(addin.host, addin.alignment));
   return Outcome::Completed();
 }
-Outcome RunTunnelLeft(Addin& addin) {
-  return commands::TunnelSection(addin.host, addin.alignment, commands::TunnelBore::Left);
+// The tunnel commands remember their bore layout for the section drawing.
+Outcome RunTunnel(Addin& addin, commands::TunnelBore bore) {
+  addin.lastTunnelBore[addin.host.WorkbookIdentity()] = bore;
+  return commands::TunnelSection(addin.host, addin.alignment, bore);
 }
-Outcome RunTunnelArch(Addin& addin) {
-  return commands::TunnelSection(addin.host, addin.alignment, commands::TunnelBore::TwinArch);
-}
-Outcome RunTunnelRight(Addin& addin) {
-  return commands::TunnelSection(addin.host, addin.alignment, commands::TunnelBore::Right);
-}
+Outcome RunTunnelLeft(Addin& addin) { return RunTunnel(addin, commands::TunnelBore::Left); }
+Outcome RunTunnelArch(Addin& addin) { return RunTunnel(addin, commands::TunnelBore::TwinArch); }
+Outcome RunTunnelRight(Addin& addin) { return RunTunnel(addin, commands::TunnelBore::Right); }
 Outcome RunSlopeStake(Addin& addin) { return commands::SlopeStake(addin.host, addin.alignment); }
+// The bore layouts of the section drawing's list, as the tunnel buttons name them.
+struct BoreChoice {
+  const char* caption;
+  commands::TunnelBore bore;
+};
+constexpr BoreChoice kBoreChoices[] = {
+    {"左线", commands::TunnelBore::Left}, {"连拱", commands::TunnelBore::TwinArch}, {"右线", commands::TunnelBore::Right}};
+
+// The section drawing: the bore layout asked (the last tunnel command's on
+// this workbook offered first), then the drawing.
+Outcome RunTunnelDrawing(Addin& addin) {
+  std::vector<std::string> captions;
+  int32_t preselected = 0;
+  const auto last = addin.lastTunnelBore.find(addin.host.WorkbookIdentity());
+  for (const BoreChoice& choice : kBoreChoices) {
+    if (last != addin.lastTunnelBore.end() && last->second == choice.bore)
+      preselected = static_cast<int32_t>(captions.size());
+    captions.emplace_back(choice.caption);
+  }
+  const int32_t chosen = addin.host.SelectFromList("隧道断面图", "隧道类型:", captions, preselected);
+  if (chosen < 0 || chosen >= static_cast<int32_t>(captions.size())) return Outcome::Cancelled();
+  return commands::TunnelDrawing(addin.host, addin.alignment, kBoreChoices[static_cast<std::size_t>(chosen)].bore, addin.Dxf());
+}
 // The utility commands have no refusal of their own.
 template <void (*Utility)(host::Host&)>
 Outcome RunUtility(Addin& addin) {
@@ -87,6 +109,7 @@ CommandProcedures MakeAddinProcedures() {
   steps[Row("TunnelRight")] = {RunTunnelRight};
   steps[Row("SlopeStake")] = {RunSlopeStake};
   steps[Row("PiToElements")] = {RunPiToElements};
+  steps[Row("TunnelDrawing")] = {RunTunnelDrawing};
   return procedures;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // What the add-in owns for its lifetime, and the one entry of a click.
+#include <map>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,10 @@ struct Addin {
   commands::RouteLists routeLists;
   commands::BatchPointTable batchPoints;
   std::unique_ptr<drawing::Fdxf> dxf;  // created by the first drawing command
+
+  // The bore layout of the last tunnel command run on each workbook (by the
+  // host's workbook identity): the section drawing offers it first.
+  std::map<std::string, commands::TunnelBore> lastTunnelBore;
 
   drawing::Fdxf& Dxf() {
     if (!dxf) dxf = std::make_unique<drawing::Fdxf>();

@@ -83,6 +83,9 @@ inline constexpr auto kCommandTable = std::to_array<CommandEntry>({
     // Writes the curve-element sheet instead of reading it: no load first.
     {"PiToElements", CommandKind::Timed, false, false, "[1/2]交点法转线元,请等待......", {}, command_texts::kCalcDone,
      {}},
+    // On the menu only: the section drawing of the tunnel.
+    {"TunnelDrawing", CommandKind::Timed, true, false, "[1/2]绘制隧道断面图,需要花费0到2分钟时间,请等待......", {},
+     "[2/2]绘图完成,用时(", command_texts::kCheckDatabase},
 });
 
 // The row whose tag equals `tag` exactly (the first one), or

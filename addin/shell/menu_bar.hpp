@@ -23,6 +23,7 @@ inline constexpr auto kMenu = std::to_array<MenuEntry>({
     {"导出放样点…", "ExportSetoutPoints"},
     {"交点法转线元", "PiToElements"},
     {"边坡放样", "SlopeStake"},
+    {"隧道断面图…", "TunnelDrawing"},
 });
 
 constexpr bool IsMenuTag(std::string_view tag) {

@@ -85,10 +85,11 @@ TEST_F(GeneratedToolbar, AddsTheMenuWithItsCommandsAfterTheToolbar) {
   const std::string part = addons.substr(menu);
   EXPECT_EQ(PropValues(part, "Title"),
             (std::vector<std::string>{"Vialtrak", "导入 LandXML…", "导出 LandXML…", "导出放样点…", "交点法转线元",
-                                      "边坡放样"}));
+                                      "边坡放样", "隧道断面图…"}));
   EXPECT_EQ(PropValues(part, "URL"), (std::vector<std::string>{"vnd.vialtrak:ImportLandXml", "vnd.vialtrak:ExportLandXml",
                                                                "vnd.vialtrak:ExportSetoutPoints",
-                                                               "vnd.vialtrak:PiToElements", "vnd.vialtrak:SlopeStake"}));
+                                                               "vnd.vialtrak:PiToElements", "vnd.vialtrak:SlopeStake",
+                                                               "vnd.vialtrak:TunnelDrawing"}));
 }
 
 TEST_F(GeneratedToolbar, ShowsTheCaptionsAsTooltipsAndTheThirdButtonsOwnTooltip) {

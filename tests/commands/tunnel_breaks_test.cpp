@@ -206,6 +206,11 @@ TEST(TunnelBreaks, PointsOnTheFloorAndACentreThatCannotSeeTheLine) {
   EXPECT_EQ(result.breaks.order, (std::vector<int>{-1, 0, 1, 3, -1}));
 
   EXPECT_EQ(MeasureBreaks(line, {9, 0}, points, kStep).fault, BreaksFault::CentreOutside);
+  // One point on the left wall: its segment to the right foot passes below the centre.
+  const std::vector<SectionPoint> one{{-5.1, 0}};
+  const BreaksResult sparse = MeasureBreaks(line, {0, 0}, one, kStep);
+  EXPECT_EQ(sparse.fault, BreaksFault::TooSparse);
+  EXPECT_EQ(sparse.breaks.line.size(), 3u);
   EXPECT_EQ(MeasureBreaks(Contour{}, {0, 0}, points, kStep).fault, BreaksFault::NoContour);
 }
 

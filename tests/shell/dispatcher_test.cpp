@@ -413,7 +413,7 @@ TEST(CommandTableTest, TagsAreComparedInTheirOrderAndExactly) {
       "ExcelbaZy",    "AutoCalcZh",    "AutoDrawPlan", "CalcPoints", "Clacobject",   "ReloadData", "OpenDateBase",
       "CloseDateBase", "FClalpoints", "CalcOnePoint", "ClearSheet", "AboutMe", "StartNotepad", "StartCALC",
       "GuideLine", "PATB", "DrawConnectPoint", "TunnelLeft", "TunnelArch", "TunnelRight", "SlopeStake",
-      "PiToElements"};
+      "PiToElements", "TunnelDrawing"};
   ASSERT_EQ(kCommandTable.size(), expected.size());
   for (std::size_t row = 0; row < expected.size(); ++row) {
     EXPECT_EQ(kCommandTable[row].tag, expected[row]);

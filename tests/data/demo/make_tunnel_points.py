@@ -36,6 +36,29 @@ POINTS = [
 ]
 
 
+# Whole rounds of the drawing, after the points above: at each of their
+# stations and bores, points spread over the contour from foot to foot,
+# the place on each circle between its joints (degrees about its centre).
+NORMAL_SPANS = [("left wall", 187, 146, 4), ("arch", 140, 40, 14), ("right wall", 34, -7, 4)]
+WIDENED_SPANS = [("left wall", 187, 146, 4), ("arch", 140, 92, 5), ("R3", 88, 3, 10), ("right wall", -2, -7, 2)]
+
+
+def round_points(bore, station):
+    """The points of one round: the deviation waves between over- and under-break."""
+    widened = WIDENING[0] <= station <= WIDENING[1]
+    points = []
+    for circle, first, last, count in WIDENED_SPANS if widened else NORMAL_SPANS:
+        for i in range(count):
+            degrees = first + (last - first) * (i + 0.5) / count
+            k = len(points)
+            outside = round(0.09 * math.sin(1.3 * k + station / 7.0) + 0.035, 3)
+            points.append((bore, station + 0.1 * (k % 3), circle, degrees, outside))
+    return points
+
+
+ROUNDS = [r for bore, station in dict.fromkeys((p[0], p[1]) for p in POINTS) for r in round_points(bore, station)]
+
+
 def extra(station):
     for _, first, last, lining, allowance in SUPPORTS:
         if first <= station <= last:
@@ -79,8 +102,9 @@ def main():
             print("隧道断面计算\t%s%d\t%s" % (column, 13 + i, value))
     print("# Measured points X, Y, Z; the deviations they must give, in cm:")
     print("# " + ", ".join("%.1f" % (p[4] * 100) for p in POINTS) + "; the last point lies below the grade.")
+    print("# From row 15 the rest of each round, %d points, for the section drawing." % len(ROUNDS))
     # y = -1.62 in the section: 0.12 m below the grade at y = -H
-    points = [made(*p) for p in POINTS] + [road_point(1070, D1 + 2, H - 1.62)]
+    points = [made(*p) for p in POINTS] + [road_point(1070, D1 + 2, H - 1.62)] + [made(*p) for p in ROUNDS]
     for i, (x, y, z) in enumerate(points):
         for column, value in zip("ABC", (x, y, z)):
             print("隧道断面计算\t%s%d\t%.4f" % (column, 3 + i, value))
