@@ -160,10 +160,12 @@ StationOffset Project(const Alignment& alignment, const Point3& m, double chainB
   // The search answers exactly what FindElement answers. An alignment without
   // an index is checked once per point: when its stations ascend, as in every
   // loaded alignment, bisection answers as the scan does.
-  const bool indexed = station_search::ElementGrid(alignment) != nullptr;
+  const StationGrid* grid = station_search::ElementGrid(alignment);
+  const bool indexed = grid != nullptr;
   const bool ascending = !indexed && station_search::StationsAscend(elements);
+  const PreparedTable* table = prepared::TableFor(alignment);
   const auto findElement = [&](double station) {
-    if (indexed) return station_search::FirstHoldingIn(alignment, station);
+    if (indexed) return station_search::FirstHoldingInGrid(*grid, elements, station);
     if (ascending) return station_search::FirstHoldingOrdered(elements, station);
     return station_search::FirstHolding(elements, station);
   };
@@ -177,16 +179,18 @@ StationOffset Project(const Alignment& alignment, const Point3& m, double chainB
   bool preparedStep = false;
   const auto unsettled = [&] { return NearestFootSearch(alignment, m, chainBreakStation, chainBreakLength).Run(); };
   int32_t e = -1;
+  const PreparedElement* prepared = nullptr;  // element e's
   for (int iteration = 0; std::fabs(d) >= kTolerance; ++iteration) {
     if (iteration == kIterationLimit) return unsettled();
     s = station_search::ContinuousStation(alignment, s);
     // Late steps stay on one element. In ascending stations no element before
     // it holds a station past its start.
-    if (!(e != -1 && (indexed || ascending) && elements[e].StartStation < s && s <= elements[e].EndStation))
+    if (!(e != -1 && (indexed || ascending) && elements[e].StartStation < s && s <= elements[e].EndStation)) {
       e = findElement(s);
-    if (e == -1) return unsettled();
+      if (e == -1) return unsettled();
+      prepared = table != nullptr ? prepared::Row(*table, elements, static_cast<std::size_t>(e)) : nullptr;
+    }
     const Element& element = elements[e];
-    const PreparedElement* prepared = prepared::ForRow(alignment, static_cast<std::size_t>(e));
     PreparedStep fast;
     preparedStep = prepared != nullptr && prepared::Step(*prepared, s - element.StartStation, fast);
     if (preparedStep) {

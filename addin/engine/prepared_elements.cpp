@@ -11,7 +11,7 @@ namespace vialtrak {
 namespace prepared {
 namespace {
 
-// A clothoid's tangent turns by theta(t) = a0 + k1 t + c t^2 at the distance
+// On an arc or a clothoid the tangent turns by theta(t) = a0 + k1 t + c t^2 at the distance
 // t from the start, c = (k2 - k1) / (2 L). About the middle m of a piece,
 // with kappa = k1 + 2 c m the curvature there and u = t - m,
 //   e^(i theta(t)) = e^(i theta(m)) * sum of a_n u^n,
@@ -26,7 +26,7 @@ namespace {
 // at most h times that sum over the degree plus two. The element is cut into
 // as many equal pieces as make that sum negligible.
 constexpr double kTailTolerance = 0x1p-56;
-constexpr uint32_t kMaxPieces = 1u << 16;  // a clothoid needing more is evaluated from scratch
+constexpr uint32_t kMaxPieces = 1u << 16;  // an element needing more is evaluated from scratch
 constexpr int kTailTerms = 40;             // far enough for x, y below 1
 
 double TangentTail(double x, double y) {
@@ -52,16 +52,16 @@ uint32_t PiecesNeeded(double length, double k1, double k2) {
   return 0;
 }
 
-// The piece polynomials of a clothoid element; the chords to the middles
-// come from the exact series.
-void PrepareClothoid(const Element& e, uint32_t pieces, std::vector<ClothoidPiece>& out) {
+// The piece polynomials of an arc or clothoid element; the chords to the
+// middles come from the closed form or the exact series.
+void PrepareCurve(const Element& e, uint32_t pieces, std::vector<CurvePiece>& out) {
   Element fromOrigin = e;  // the chord from the start is the point of the element moved to (0, 0)
   fromOrigin.StartPoint = {};
   fromOrigin.StartStation = 0;
   const double c = (e.EndCurvature - e.StartCurvature) / (2 * e.Length);
   const double start = e.StartAzimuth * kPi / 180;
   for (uint32_t j = 0; j < pieces; ++j) {
-    ClothoidPiece piece{};
+    CurvePiece piece{};
     piece.middle = e.Length * (j + 0.5) / pieces;
     const Point3 middle = PlanePointAtStation(fromOrigin, piece.middle);
     piece.chordX = middle.X;
@@ -111,22 +111,21 @@ PreparedTable Prepare(std::span<const Element> elements) {
                         std::isfinite(e.EndCurvature) && std::isfinite(e.Length);
     // A length that is not positive fails or is meant to fail from scratch.
     if (finite && e.Length > 0) {
-      const double r0 = e.StartAzimuth * kPi / 180;
-      p.cosStart = std::cos(r0);
-      p.sinStart = std::sin(r0);
-      if (p.k1 != p.k2) {
+      if (p.k1 != p.k2 || p.k1 * p.k2 != 0) {
         p.pieces = PiecesNeeded(e.Length, p.k1, p.k2);
         if (p.pieces != 0) {
-          p.kind = PreparedElement::Kind::Clothoid;
+          p.kind = PreparedElement::Kind::Curve;
           p.piecesPerMetre = p.pieces / e.Length;
           firstPieces.push_back(table.pieces.size());
-          PrepareClothoid(e, p.pieces, table.pieces);
+          PrepareCurve(e, p.pieces, table.pieces);
         }
-      } else if (p.k1 * p.k2 != 0) {
-        p.kind = PreparedElement::Kind::Arc;
       } else {
         p.kind = PreparedElement::Kind::Straight;
-        // The azimuth of a straight is its start azimuth at every station.
+        // As the closed form computes them, so that the points come out the
+        // same; the azimuth of a straight is its start azimuth at every station.
+        const double r0 = e.StartAzimuth * kPi / 180;
+        p.cosStart = std::cos(r0);
+        p.sinStart = std::sin(r0);
         const double azimuth = NormalizeAzimuth(e.StartAzimuth);
         const double normal = (azimuth - 90) * kPi / 180;
         const double tangent = azimuth * kPi / 180;
@@ -140,19 +139,28 @@ PreparedTable Prepare(std::span<const Element> elements) {
   }
   std::size_t next = 0;
   for (PreparedElement& p : table.elements)
-    if (p.kind == PreparedElement::Kind::Clothoid) p.firstPiece = table.pieces.data() + firstPieces[next++];
+    if (p.kind == PreparedElement::Kind::Curve) p.firstPiece = table.pieces.data() + firstPieces[next++];
   return table;
 }
 
-const PreparedElement* ForRow(const Alignment& alignment, std::size_t index) {
+const PreparedTable* TableFor(const Alignment& alignment) {
   const SearchTables* tables = alignment.Search.tables.get();
   if (tables == nullptr) return nullptr;
   const PreparedTable& table = tables->prepared;
-  if (table.rows != alignment.Elements.data() || table.count != alignment.Elements.size() || index >= table.count)
-    return nullptr;
+  if (table.rows != alignment.Elements.data() || table.count != alignment.Elements.size()) return nullptr;
+  return &table;
+}
+
+const PreparedElement* Row(const PreparedTable& table, std::span<const Element> elements, std::size_t index) {
+  if (index >= table.count) return nullptr;
   const PreparedElement& p = table.elements[index];
-  if (p.kind == PreparedElement::Kind::Scratch || !Holds(p, alignment.Elements[index])) return nullptr;
+  if (p.kind == PreparedElement::Kind::Scratch || !Holds(p, elements[index])) return nullptr;
   return &p;
+}
+
+const PreparedElement* ForRow(const Alignment& alignment, std::size_t index) {
+  const PreparedTable* table = TableFor(alignment);
+  return table != nullptr ? Row(*table, alignment.Elements, index) : nullptr;
 }
 
 const PreparedElement* For(const Alignment& alignment, const Element& element) {
@@ -166,7 +174,7 @@ const PreparedElement* For(const Alignment& alignment, const Element& element) {
 
 namespace {
 
-const ClothoidPiece* PieceHolding(const PreparedElement& p, double s) {
+const CurvePiece* PieceHolding(const PreparedElement& p, double s) {
   if (!(s >= 0 && s <= p.length)) return nullptr;
   const auto j = std::min(static_cast<uint32_t>(s * p.piecesPerMetre), p.pieces - 1);
   return p.firstPiece + j;
@@ -187,14 +195,10 @@ double Polynomial(const double (&c)[kPieceDegree + 1], double u) {
 
 // The chord from the piece's middle to the distance u from it, added to the
 // chord to the middle.
-void PieceChord(const ClothoidPiece& piece, double u, double& dX, double& dY) {
+void PieceChord(const CurvePiece& piece, double u, double& dX, double& dY) {
   dX = piece.chordX + u * Polynomial(piece.re, u);
   dY = piece.chordY + u * Polynomial(piece.im, u);
 }
-
-// Azimuth a1 = s * 180 * k / pi + a0 at the station, in radians, as the
-// closed form of the arc computes it.
-double ArcAngle(const PreparedElement& p, double s) { return (s * 180 * p.k1 / kPi + p.startAzimuth) * kPi / 180; }
 
 }  // namespace
 
@@ -204,14 +208,8 @@ bool Chord(const PreparedElement& p, double s, double& dX, double& dY) {
       dX = p.cosStart * s;
       dY = p.sinStart * s;
       return true;
-    case PreparedElement::Kind::Arc: {
-      const double r1 = ArcAngle(p, s);
-      dX = (std::sin(r1) - p.sinStart) / p.k1;
-      dY = -(std::cos(r1) - p.cosStart) / p.k1;
-      return true;
-    }
-    case PreparedElement::Kind::Clothoid: {
-      const ClothoidPiece* piece = PieceHolding(p, s);
+    case PreparedElement::Kind::Curve: {
+      const CurvePiece* piece = PieceHolding(p, s);
       if (piece == nullptr) return false;
       PieceChord(*piece, s - piece->middle, dX, dY);
       return true;
@@ -232,18 +230,8 @@ bool Step(const PreparedElement& p, double s, PreparedStep& step) {
       step.cosTangent = p.cosTangent;
       step.sinTangent = p.sinTangent;
       return true;
-    case PreparedElement::Kind::Arc: {
-      const double r1 = ArcAngle(p, s);
-      const double cosR1 = std::cos(r1);
-      const double sinR1 = std::sin(r1);
-      step.dX = (sinR1 - p.sinStart) / p.k1;
-      step.dY = -(cosR1 - p.cosStart) / p.k1;
-      step.cosTangent = cosR1;
-      step.sinTangent = sinR1;
-      break;
-    }
-    case PreparedElement::Kind::Clothoid: {
-      const ClothoidPiece* piece = PieceHolding(p, s);
+    case PreparedElement::Kind::Curve: {
+      const CurvePiece* piece = PieceHolding(p, s);
       if (piece == nullptr) return false;
       const double u = s - piece->middle;
       PieceChord(*piece, u, step.dX, step.dY);

@@ -107,10 +107,13 @@ const StationGrid* ElementGrid(const Alignment& alignment) {
 }
 
 int32_t FirstHoldingIn(const Alignment& alignment, double station) {
-  const std::span<const Element> elements = alignment.Elements;
   const StationGrid* grid = ElementGrid(alignment);
-  if (grid == nullptr) return FirstHolding(elements, station);
-  const std::size_t first = PrefixEndingBefore(grid, elements, station);
+  if (grid == nullptr) return FirstHolding(alignment.Elements, station);
+  return FirstHoldingInGrid(*grid, alignment.Elements, station);
+}
+
+int32_t FirstHoldingInGrid(const StationGrid& grid, std::span<const Element> elements, double station) {
+  const std::size_t first = PrefixEndingBefore(&grid, elements, station);
   if (first == elements.size() || !(elements[first].StartStation <= station)) return -1;
   return static_cast<int32_t>(first);
 }

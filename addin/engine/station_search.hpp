@@ -56,6 +56,8 @@ const StationGrid* ElementGrid(const Alignment& alignment);
 
 // FirstHolding, through the alignment's index when it has one.
 int32_t FirstHoldingIn(const Alignment& alignment, double station);
+// FirstHolding through a grid that ElementGrid answered for these elements.
+int32_t FirstHoldingInGrid(const StationGrid& grid, std::span<const Element> elements, double station);
 
 // The first curve with station <= EndStation, or the number of curves;
 // through the alignment's index when it has one.

@@ -238,11 +238,12 @@ PreciseChord IntegratePrecisely(const Element& e, double from, double to) {
   return chord;
 }
 
-// An indexed alignment evaluates clothoids from coefficients it prepared per
-// element; its points stay within a nanometre of the exact curve along the
-// whole element: ordinary transitions far from the origin, tight egg
-// shapes, curvature through zero, a turn of a whole circle, ten kilometres.
-TEST(PointAtStation, PreparedClothoidsWithinANanometre) {
+// An indexed alignment evaluates arcs and clothoids from coefficients it
+// prepared per element; its points stay within a nanometre of the exact
+// curve along the whole element: ordinary transitions far from the origin,
+// tight egg shapes, curvature through zero, a turn of a whole circle, ten
+// kilometres, and arcs wide, tight and longer than their circle.
+TEST(PointAtStation, PreparedCurvesWithinANanometre) {
   const double circle = 2 * M_PI;
   const Element cases[] = {
       MakeElement(45.5, 180, 0, 1.0 / 500, 3000000, 500000, 1250),
@@ -255,6 +256,9 @@ TEST(PointAtStation, PreparedClothoidsWithinANanometre) {
       MakeElement(5, 100, 0, 2 * circle / 100, 3000000, 500000),     // turns a whole circle
       MakeElement(270, 10000, 0, circle / 10000, 3000000, 500000),   // ten kilometres
       MakeElement(20, 10000, -circle / 10000, circle / 20000, 3000000, 500000),
+      MakeElement(45.5, 300, 1.0 / 600, 1.0 / 600, 3000000, 500000, 1250),
+      MakeElement(100, 100, -1.0 / 15, -1.0 / 15, 3000000, 500000),  // a hairpin, past a whole circle
+      MakeElement(330, 20000, 1.0 / 5000, 1.0 / 5000, 3000000, 500000),
   };
   for (const Element& element : cases) {
     Alignment a;
