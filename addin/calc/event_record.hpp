@@ -4,7 +4,8 @@
 // hand-back of the status bar, message box and file dialog is appended to it,
 // one line each, in the form of the test host's events ("status: TEXT",
 // "status: False", "msgbox[TITLE]: TEXT", "open: TITLE",
-// "save: INITIAL | TITLE", "textwindow", "activate: N"). Nothing else changes.
+// "save: INITIAL | TITLE", "list: TITLE", "textwindow", "activate: N").
+// Nothing else changes.
 #include <string>
 #include <string_view>
 

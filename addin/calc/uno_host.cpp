@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <thread>
 
@@ -24,6 +25,7 @@
 
 #include "calc/calculator.hpp"
 #include "calc/file_filter.hpp"
+#include "calc/list_dialog.hpp"
 #include "calc/text_window.hpp"
 #include "calc/uno_strings.hpp"
 #include "shell/launcher_folder.hpp"
@@ -275,6 +277,24 @@ std::string UnoHost::GetSaveAsFilename(const std::string& initialName, const std
                                        const std::string& title) {
   record_.Append("save: " + initialName + " | " + title);
   return FileDialog(true, initialName, fileFilter, title);
+}
+
+int32_t UnoHost::SelectFromList(const std::string& title, const std::string& prompt,
+                                const std::vector<std::string>& entries, int32_t preselected) {
+  record_.Append("list: " + title);
+  try {
+    return PickFromList(context_, DialogParent(), title, prompt, entries, preselected);
+  } catch (const uno::Exception& e) {
+    Fail("无法显示列表对话框", e);
+  }
+}
+
+// The document of the click, told apart from the others by its object while
+// it is open; a document the office has closed may lend its address to a
+// new one, which then finds the remembered choice of the old one offered.
+std::string UnoHost::WorkbookIdentity() {
+  const Reference<uno::XInterface> document(Document(), uno::UNO_QUERY);
+  return std::to_string(reinterpret_cast<std::uintptr_t>(document.get()));
 }
 
 void UnoHost::ActivateMicrosoftApp(int32_t index) {

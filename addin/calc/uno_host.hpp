@@ -54,6 +54,9 @@ class UnoHost final : public host::Host {
   std::string GetSaveAsFilename(const std::string& initialName, const std::string& fileFilter,
                                 const std::string& title) override;
   host::MsgAnswer MsgBox(const std::string& prompt, host::MsgButtons buttons, const std::string& title) override;
+  int32_t SelectFromList(const std::string& title, const std::string& prompt, const std::vector<std::string>& entries,
+                         int32_t preselected) override;
+  std::string WorkbookIdentity() override;
   void ActivateMicrosoftApp(int32_t index) override;
   void ShowTextWindow() override;
   std::string RouteDrawingPath() override;

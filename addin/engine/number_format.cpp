@@ -1,5 +1,6 @@
 #include "engine/number_format.hpp"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -9,10 +10,11 @@ namespace vialtrak {
 std::string FormatGeneral(double value, bool leadingZero) {
   if (value == 0) return "0";  // also -0
   char buffer[64];
-  // %.15g switches to exponent form exactly where the general format does:
-  // exponent below -4, or 15 and more.
-  std::snprintf(buffer, sizeof buffer, "%.15g", value);
-  std::string text(buffer);
+  // The general format of %.15g, which switches to exponent form exactly
+  // where the general format does: exponent below -4, or 15 and more;
+  // to_chars writes it without a locale and several times faster.
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15).ptr;
+  std::string text(buffer, end);
   const auto e = text.find('e');
   if (e != std::string::npos) text[e] = 'E';  // "1e-05" -> "1E-05"
   if (!leadingZero) {

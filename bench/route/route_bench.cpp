@@ -9,47 +9,13 @@
 
 #include "commands/commands.hpp"
 #include "drawing/fdxf.hpp"
+#include "bench_host.hpp"
 #include "host/memory_sheet.hpp"
 
 namespace {
 
-using vialtrak::host::MemoryWorkbook;
+using vialtrak::bench::BenchHost;
 using vialtrak::host::MemoryWorksheet;
-
-// A host over sheets in memory that answers every question at once and
-// prints its messages.
-class BenchHost : public vialtrak::host::Host {
- public:
-  explicit BenchHost(std::string drawingPath) : drawingPath_(std::move(drawingPath)) {}
-  MemoryWorkbook workbook;
-
-  vialtrak::host::Worksheet& Worksheets(std::string_view name) override {
-    if (auto* sheet = workbook.Find(name)) return *sheet;
-    throw vialtrak::Failure("找不到工作表 " + std::string(name));
-  }
-  void SetScreenUpdating(bool) override {}
-  void SetStatusBar(const std::string&) override {}
-  void ResetStatusBar() override {}
-  std::string GetOpenFilename(const std::string&, const std::string&) override { return "False"; }
-  std::string GetSaveAsFilename(const std::string&, const std::string&, const std::string&) override {
-    return "False";
-  }
-  vialtrak::host::MsgAnswer MsgBox(const std::string& prompt, vialtrak::host::MsgButtons,
-                                   const std::string& title) override {
-    std::printf("[%s] %s\n", title.c_str(), prompt.c_str());
-    return vialtrak::host::MsgAnswer::Ok;
-  }
-  void ActivateMicrosoftApp(int32_t) override {}
-  void ShowTextWindow() override {}
-  std::string RouteDrawingPath() override { return drawingPath_; }
-  int32_t TickCount() override { return 0; }
-  void Sleep(int32_t) override {}
-  void DoEvents() override {}
-  bool InputPending() override { return false; }
-
- private:
-  std::string drawingPath_;
-};
 
 // 150 groups of a straight, a clothoid, an arc and a clothoid (about 100 km),
 // a rolling profile and one cross slope; interval 10 m; half-widths 7.5 m.
@@ -96,11 +62,7 @@ int main(int argc, char** argv) {
   host.workbook.Add("成果表");
 
   vialtrak::Alignment alignment;
-  std::string why;
-  if (vialtrak::commands::LoadAlignment(host, alignment, &why) != 0) {
-    std::printf("the alignment did not load: %s\n", why.c_str());
-    return 1;
-  }
+  if (!vialtrak::bench::LoadedAlignment(host, alignment)) return 1;
   vialtrak::commands::RouteLists lists;
   vialtrak::drawing::Fdxf dxf;
 

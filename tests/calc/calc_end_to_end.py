@@ -386,6 +386,13 @@ class ClickTest(unittest.TestCase):
                                "Q4": S0 + 100 + ARC, "H5": S0 + 200 + ARC}.items():
             self.assertNumber(PI_TABLE, address, value, places=3)
 
+    def test_16_the_tunnel_drawing_asks_for_the_bore_layout_first(self):
+        # A headless office cancels the list at once: nothing is asked after it.
+        _, lines = self.click("TunnelDrawing")
+        self.assertIn("list: 隧道断面图", lines)
+        self.assertFalse(any(l.startswith("save: ") for l in lines), lines)
+        self.assertEqual([l for l in lines if l.startswith("status: ")][-2:], ["status: 已取消", "status: False"])
+
 
 class UnsavedWorkbookTest(unittest.TestCase):
     """Workbooks the user has not saved: a new one made from a template, as

@@ -153,6 +153,24 @@ TEST_F(VialtrakTest, TunnelArchGivesBackTheDeviationsOfTheDemoTunnel) {
   EXPECT_EQ(line.substr(0, line.find_last_not_of('\t') + 1), "1070\t2\t-1.62");
 }
 
+// The section drawing offers the bore layout of the last tunnel command of
+// the run; --bore answers the list instead. A cancelled list or save dialog
+// draws nothing and leaves the sheet's section table alone.
+TEST_F(VialtrakTest, TheTunnelDrawingOffersTheLastTunnelCommandsBoreLayout) {
+  MakeDemoWorkbook();
+  ASSERT_EQ(Run({"fill", workbook, VIALTRAK_TEST_DATA "/demo/tunnel.tsv"}).status, 0);
+  const std::string drawing = (dir / "sections.dxf").string();
+  const RunResult offered = Run({"run", workbook, "TunnelRight", "TunnelDrawing", "--file", drawing});
+  ASSERT_EQ(offered.status, 0) << offered.err;
+  EXPECT_TRUE(Contains(offered.out, "列表[隧道断面图]: 右线\n另存为[保存为CAD图形]: " + drawing)) << offered.out;
+  EXPECT_EQ(Show("隧道断面计算", "W3").substr(0, 6), "右洞");
+
+  const RunResult chosen = Run({"run", workbook, "TunnelRight", "TunnelDrawing", "--bore", "left"});
+  EXPECT_EQ(chosen.status, 1);
+  EXPECT_TRUE(Contains(chosen.out, "列表[隧道断面图]: 左线\n另存为[保存为CAD图形]: (取消)")) << chosen.out;
+  EXPECT_EQ(Show("隧道断面计算", "W3").substr(0, 6), "右洞");
+}
+
 TEST_F(VialtrakTest, AFailingCommandStopsTheRunAndSaysWhy) {
   MakeDemoWorkbook();
   ASSERT_EQ(Run({"set", workbook, "曲线要素表", "A13=9000", "B13=old"}).status, 0);
@@ -299,6 +317,7 @@ TEST_F(VialtrakTest, UsageErrorsExitWithTwoAndTouchNothing) {
       {"run", workbook, "calcpoints"},
       {"run", workbook, "AboutMe", "--yes", "--no"},
       {"run", workbook, "AboutMe", "--bogus"},
+      {"run", workbook, "TunnelDrawing", "--bore", "middle"},
       {"set", workbook, "曲线要素表", "B3"},
       {"set", workbook, "曲线要素表", "3B=1"},
       {"set", workbook, "没有这张表", "B3=1"},

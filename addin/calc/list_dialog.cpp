@@ -1,0 +1,109 @@
+#include "calc/list_dialog.hpp"
+
+#include <com/sun/star/awt/PushButtonType.hpp>
+#include <com/sun/star/awt/Toolkit.hpp>
+#include <com/sun/star/awt/XControl.hpp>
+#include <com/sun/star/awt/XControlModel.hpp>
+#include <com/sun/star/awt/XDialog.hpp>
+#include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/container/XNameContainer.hpp>
+#include <com/sun/star/lang/XComponent.hpp>
+#include <com/sun/star/lang/XMultiServiceFactory.hpp>
+
+#include "calc/uno_strings.hpp"
+
+namespace vialtrak::calc {
+namespace {
+
+namespace uno = css::uno;
+namespace awt = css::awt;
+using css::beans::XPropertySet;
+using uno::Any;
+using uno::Reference;
+
+// Sizes in the dialog's own units (about a quarter of a character wide).
+constexpr sal_Int32 kWidth = 150;
+constexpr sal_Int32 kMargin = 6;
+constexpr sal_Int32 kLineHeight = 10;
+constexpr sal_Int32 kButtonWidth = 45;
+constexpr sal_Int32 kButtonHeight = 14;
+
+void Place(const Reference<XPropertySet>& control, sal_Int32 x, sal_Int32 y, sal_Int32 width, sal_Int32 height) {
+  control->setPropertyValue("PositionX", Any(x));
+  control->setPropertyValue("PositionY", Any(y));
+  control->setPropertyValue("Width", Any(width));
+  control->setPropertyValue("Height", Any(height));
+}
+
+Reference<XPropertySet> AddControl(const Reference<css::lang::XMultiServiceFactory>& dialog, const char* service,
+                                   const char* name) {
+  Reference<XPropertySet> control(dialog->createInstance(OUString::createFromAscii(service)), uno::UNO_QUERY_THROW);
+  Reference<css::container::XNameContainer>(dialog, uno::UNO_QUERY_THROW)
+      ->insertByName(OUString::createFromAscii(name), Any(control));
+  return control;
+}
+
+Reference<XPropertySet> AddButton(const Reference<css::lang::XMultiServiceFactory>& dialog, const char* name,
+                                  const char* label, awt::PushButtonType type, sal_Int32 x, sal_Int32 y) {
+  const Reference<XPropertySet> button = AddControl(dialog, "com.sun.star.awt.UnoControlButtonModel", name);
+  Place(button, x, y, kButtonWidth, kButtonHeight);
+  button->setPropertyValue("Label", Any(Ou(label)));
+  button->setPropertyValue("PushButtonType", Any(static_cast<sal_Int16>(type)));
+  return button;
+}
+
+}  // namespace
+
+int32_t PickFromList(const Reference<uno::XComponentContext>& context, const Reference<awt::XWindowPeer>& parent,
+                     const std::string& title, const std::string& prompt, const std::vector<std::string>& entries,
+                     int32_t preselected) {
+  const auto services = context->getServiceManager();
+  const Reference<css::lang::XMultiServiceFactory> model(
+      services->createInstanceWithContext("com.sun.star.awt.UnoControlDialogModel", context), uno::UNO_QUERY_THROW);
+  const sal_Int32 listHeight = kLineHeight * static_cast<sal_Int32>(entries.size()) + 4;
+  const sal_Int32 buttonsY = 2 * kMargin + kLineHeight + listHeight;
+  const Reference<XPropertySet> dialogProperties(model, uno::UNO_QUERY_THROW);
+  Place(dialogProperties, 100, 80, kWidth, buttonsY + kButtonHeight + kMargin);
+  dialogProperties->setPropertyValue("Title", Any(Ou(title)));
+
+  const Reference<XPropertySet> label = AddControl(model, "com.sun.star.awt.UnoControlFixedTextModel", "prompt");
+  Place(label, kMargin, kMargin, kWidth - 2 * kMargin, kLineHeight);
+  label->setPropertyValue("Label", Any(Ou(prompt)));
+
+  const Reference<XPropertySet> list = AddControl(model, "com.sun.star.awt.UnoControlListBoxModel", "entries");
+  Place(list, kMargin, kMargin + kLineHeight + 2, kWidth - 2 * kMargin, listHeight);
+  uno::Sequence<OUString> items(static_cast<sal_Int32>(entries.size()));
+  for (std::size_t i = 0; i < entries.size(); ++i) items.getArray()[i] = Ou(entries[i]);
+  list->setPropertyValue("StringItemList", Any(items));
+  if (preselected >= 0 && preselected < static_cast<int32_t>(entries.size()))
+    list->setPropertyValue("SelectedItems", Any(uno::Sequence<sal_Int16>{static_cast<sal_Int16>(preselected)}));
+
+  const Reference<XPropertySet> ok =
+      AddButton(model, "ok", "确定", awt::PushButtonType_OK, kWidth - 2 * (kButtonWidth + kMargin), buttonsY);
+  ok->setPropertyValue("DefaultButton", Any(true));
+  AddButton(model, "cancel", "取消", awt::PushButtonType_CANCEL, kWidth - kButtonWidth - kMargin, buttonsY);
+
+  const Reference<awt::XControl> dialog(
+      services->createInstanceWithContext("com.sun.star.awt.UnoControlDialog", context), uno::UNO_QUERY_THROW);
+  dialog->setModel(Reference<awt::XControlModel>(model, uno::UNO_QUERY_THROW));
+  dialog->createPeer(Reference<awt::XToolkit>(awt::Toolkit::create(context), uno::UNO_QUERY_THROW), parent);
+  int32_t picked = -1;
+  // The dialog goes whatever happens.
+  struct Disposer {
+    Reference<awt::XControl> control;
+    ~Disposer() {
+      try {
+        Reference<css::lang::XComponent>(control, uno::UNO_QUERY_THROW)->dispose();
+      } catch (const uno::Exception&) {
+      }
+    }
+  } disposer{dialog};
+  if (Reference<awt::XDialog>(dialog, uno::UNO_QUERY_THROW)->execute() == 1) {
+    uno::Sequence<sal_Int16> selected;
+    list->getPropertyValue("SelectedItems") >>= selected;
+    if (selected.getLength() > 0) picked = selected[0];
+  }
+  return picked;
+}
+
+}  // namespace vialtrak::calc
