@@ -22,9 +22,9 @@ step "新建工作簿并填入示范公路"
 step "采集数据, 单点计算, 计算桩号绘制路线, 批量XYZ计算, 批量反算, 结构物计算"
 "$vialtrak" run "$book" ReloadData CalcOnePoint AutoCalcZh CalcPoints FClalpoints Clacobject
 
-step "连拱隧道超欠挖 (隧道断面计算)"
+step "连拱隧道超欠挖 (隧道断面计算) 和隧道断面图"
 "$vialtrak" fill "$book" "$root/tests/data/demo/tunnel.tsv"
-"$vialtrak" run "$book" TunnelArch
+"$vialtrak" run "$book" TunnelArch TunnelDrawing --file "$demo/tunnel.dxf"
 
 step "边坡放样 (K1+185 至 K1+245 的填方坡脚和挖方坡顶)"
 "$vialtrak" fill "$book" "$root/tests/data/demo/slope.tsv"
@@ -66,6 +66,8 @@ step "结构物计算"
 "$vialtrak" show "$book" 结构物计算 A1:H8
 step "隧道断面计算"
 "$vialtrak" show "$book" 隧道断面计算 A2:J14
+step "隧道断面图的断面表"
+"$vialtrak" show "$book" 隧道断面计算 Q2:W12
 
 step "边坡放样"
 "$vialtrak" show "$book" 边坡放样 A3:L11
@@ -76,5 +78,5 @@ step "导线计算"
 "$vialtrak" show "$book" 导线计算 N8:O16
 
 step "写出的文件"
-ls -l "$book" "$demo/163.dxf" "$demo/plan.dxf" "$demo/road.sh" "$demo/points.dxf" "$demo/road.xml" \
+ls -l "$book" "$demo/163.dxf" "$demo/plan.dxf" "$demo/tunnel.dxf" "$demo/road.sh" "$demo/points.dxf" "$demo/road.xml" \
   "$demo/points.csv" "$demo/points.dat"
