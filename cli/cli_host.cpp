@@ -74,6 +74,11 @@ int32_t CliHost::SelectFromList(const std::string& title, const std::string&, co
     const auto found = std::find(entries.begin(), entries.end(), answer);
     if (found == entries.end()) throw Failure("列表[" + title + "]中没有\"" + answer + "\"");
     chosen = static_cast<int32_t>(found - entries.begin());
+  } else if (!answers_.picks.empty()) {
+    // Counted from 1; 0 or a number beyond the list cancels.
+    const std::size_t pick = answers_.picks.front();
+    answers_.picks.pop_front();
+    chosen = pick >= 1 && pick <= entries.size() ? static_cast<int32_t>(pick - 1) : -1;
   }
   Out() << "列表[" << OneLine(title) << "]: ";
   if (chosen < 0 || chosen >= static_cast<int32_t>(entries.size())) {

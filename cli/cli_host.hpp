@@ -21,6 +21,9 @@ struct DialogAnswers {
   // One per list dialog, in order, the entry's text; none left: the entry
   // the list offers first, as when the user confirms it.
   std::deque<std::string> choices;
+  // One per list dialog that no `choices` answer, in order: the entry's
+  // number, counted from 1; 0 cancels. None left either: as above.
+  std::deque<std::size_t> picks;
 };
 
 // One line per status text, hand-back, message box and dialog on `out`;

@@ -1,5 +1,8 @@
 // The exchange forms: `vialtrak landxml-import`, `landxml-export` and
 // `export-points`, the same commands as the Calc menu "Vialtrak".
+#include <charconv>
+#include <cmath>
+#include <optional>
 #include <ostream>
 
 #include "cli/arguments.hpp"
@@ -18,16 +21,19 @@ constexpr const FormSpec& kExportForm = FormNamed("landxml-export");
 constexpr const FormSpec& kPointsForm = FormNamed("export-points");
 
 constexpr std::string_view kImportAbout =
-    "把 LandXML 1.1/1.2 文件中的一个线形填入\"曲线要素表\", 然后保存工作簿:\n"
+    "把 LandXML 1.0–2.0 文件中的一个线形填入\"曲线要素表\", 然后保存工作簿:\n"
     "B1 线路名称, B3/B4 起点坐标, B5 起点桩号, B6 起点方位角(度.分秒), B7/B8 断链,\n"
-    "F–H 平曲线要素(直线、圆曲线、回旋线), I–K 纵断面。横坡 L–N 等其余单元格不变。\n"
-    "方向和转向取自文件中各线元的坐标(Start、End、Center、PI)。线元不相接(1 mm)、\n"
-    "方向不连续(1″)、非回旋线缓和曲线、Chain/IrregularLine、多个断链、首末行带竖曲线、\n"
-    "算出的坐标与文件坐标相差超过 1 mm 时拒绝导入, 工作簿不变。\n";
+    "F–H 平曲线要素(直线、圆曲线、回旋线, 文件中每个线元一行), I–K 纵断面(桩号按断链换算为\n"
+    "用户桩号)。横坡 L–N 等其余单元格不变; 文件没有纵断面时 I–K 也不变。\n"
+    "方向和转向取自文件中各线元的坐标(Start、End、Center、PI)。短于 1 mm 的线元略去。\n"
+    "按曲线要素表重建的线路与文件中各线元起终点坐标的最大差(及其线元)在消息中给出;\n"
+    "超过容许差、线元不相接、非回旋线缓和曲线、Chain/IrregularLine、多个断链、首末行带\n"
+    "竖曲线时拒绝导入, 工作簿不变。\n"
+    "vialtrak landxml-import --list DESIGN.xml 只列出文件中的线形: 序号、名称、线元数、长度。\n";
 
 constexpr std::string_view kImportNotes =
-    "退出状态: 0 已导入; 1 拒绝导入或工作簿无法写入; 2 命令行有误、文件无法读取,\n"
-    "或文件有多个线形而没有选择(标准错误列出各线形的名称)。\n";
+    "退出状态: 0 已导入(或已列出); 1 拒绝导入或工作簿无法写入; 2 命令行有误、文件无法读取,\n"
+    "或文件有多个线形而没有选择、选择不到或不唯一(标准错误列出各线形)。\n";
 
 constexpr std::string_view kExportAbout =
     "按\"曲线要素表\"载入线路, 写出 LandXML 1.2: 一个 Alignment, 其 CoordGeom 含\n"
@@ -54,19 +60,52 @@ struct FormHost {
       : workbook(path), host(workbook.Sheets(), path, {}, {}, console.out, console.err, console.errIsTerminal) {}
 };
 
+// Millimetres on the command line, metres inside.
+double ToleranceOption(const Arguments& parsed) {
+  const std::vector<std::string> given = parsed.Values("tolerance");
+  if (given.empty()) return exchange::kDefaultTolerance;
+  if (given.size() > 1) throw UsageError("--tolerance 只能给一次");
+  const std::string& text = given.front();
+  double millimetres = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), millimetres);
+  if (error != std::errc() || end != text.data() + text.size() || !(millimetres > 0) || !std::isfinite(millimetres))
+    throw UsageError("--tolerance 需要正的毫米数: " + text);
+  return millimetres / 1000;
+}
+
+int ListAlignments(const std::string& path, Console& console) {
+  std::vector<exchange::AlignmentEntry> entries;
+  try {
+    entries = exchange::ListAlignments(exchange::LandXmlDocument(path));
+  } catch (const exchange::UnreadableDesign& unreadable) {
+    ReportError(console, unreadable.what());
+    return kExitUsage;
+  }
+  for (std::size_t i = 0; i < entries.size(); ++i) console.out << exchange::AlignmentLine(entries[i], i) << "\n";
+  console.out.flush();
+  return kExitSuccess;
+}
+
 }  // namespace
 
 int RunLandXmlImportForm(std::span<const std::string> args, Console& console) {
   const Arguments parsed = ParseArguments(args, kImportForm);
   if (PrintedHelp(parsed, FormHelp(kImportForm, kImportAbout, kImportNotes), console)) return kExitSuccess;
+  if (parsed.Has("list")) {
+    if (parsed.words.size() != 1 || parsed.Has("alignment") || parsed.Has("tolerance"))
+      throw UsageError("--list 只需要 LandXML 文件: vialtrak landxml-import --list DESIGN.xml");
+    return ListAlignments(parsed.words[0], console);
+  }
   if (parsed.words.size() != 2)
     throw UsageError("landxml-import 需要工作簿和 LandXML 文件: vialtrak landxml-import FILE.xlsx DESIGN.xml");
   const std::vector<std::string> chosen = parsed.Values("alignment");
   if (chosen.size() > 1) throw UsageError("--alignment 只能给一次");
+  const double tolerance = ToleranceOption(parsed);
   FormHost form(parsed.words[0], console);
   exchange::ImportSummary summary;
   try {
-    summary = exchange::ImportLandXml(form.host, parsed.words[1], chosen.empty() ? std::string() : chosen[0]);
+    summary = exchange::ImportLandXml(form.host, parsed.words[1],
+                                      chosen.empty() ? std::nullopt : std::optional<std::string>(chosen[0]), tolerance);
   } catch (const exchange::SeveralAlignments& several) {
     ReportError(console, several.what());
     return kExitUsage;

@@ -51,9 +51,15 @@ inline constexpr FormOption kRun[] = {
      "依次回答隧道断面图(TunnelDrawing)的隧道类型列表: 左线、右线、连拱; 用完后取列表预选的一项, 即本次运行中"
      "最后一个隧道命令的类型, 没有时为左线",
      OptionUse::Repeated},
+    {"pick", "N",
+     "依次回答 --bore 没有回答的列表对话框(如导入 LandXML 的线形列表): 选第 N 项(从 1 起), 0 为取消; 用完后取列表"
+     "预选的一项",
+     OptionUse::Repeated},
 };
 inline constexpr FormOption kLandXmlImport[] = {
-    {"alignment", "NAME", "文件中有多个线形时选其一; 不给时文件只能有一个线形"},
+    {"alignment", "NAME|#N", "文件中有多个线形时选其一: 按名称(须唯一)或第 N 个(从 1 起); 不给时文件只能有一个线形"},
+    {"tolerance", "MM", "按曲线要素表重建的线路与文件坐标的容许差, 毫米(默认 5)"},
+    {"list", "", "只列出文件中的线形(序号、名称、线元数、长度), 这时只给 DESIGN.xml"},
 };
 inline constexpr FormOption kExportPoints[] = {
     {"format", "csv|cass|landxml", "点文件的格式, 默认 csv"},

@@ -1,5 +1,6 @@
 // `vialtrak run FILE.xlsx TAG...`: clicks on the command bar, in order, on
 // one workbook, which is saved once at the end when a cell changed.
+#include <charconv>
 #include <filesystem>
 #include <ostream>
 
@@ -110,6 +111,13 @@ int RunRunForm(std::span<const std::string> args, Console& console) {
   for (std::string& path : parsed.Values("file")) answers.files.push_back(std::move(path));
   answers.yes = parsed.Has("yes");
   for (const std::string& word : parsed.Values("bore")) answers.choices.push_back(BoreEntry(word));
+  for (const std::string& pick : parsed.Values("pick")) {
+    std::size_t n = 0;
+    const auto [end, error] = std::from_chars(pick.data(), pick.data() + pick.size(), n);
+    if (error != std::errc() || end != pick.data() + pick.size())
+      throw UsageError("--pick 需要序号 (从 1 起, 0 为取消): " + pick);
+    answers.picks.push_back(n);
+  }
   const std::string drawingPath =
       parsed.Has("dxf") ? parsed.Values("dxf").front() : DefaultDrawingPath(workbook.Path());
   CliHost host(workbook.Sheets(), workbook.Path(), std::move(answers), drawingPath, console.out, console.err,

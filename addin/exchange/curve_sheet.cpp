@@ -39,7 +39,10 @@ void ReplaceTable(host::Worksheet& sheet, char first, char last, const std::vect
 }  // namespace
 
 void WriteCurveTable(host::Worksheet& sheet, const CurveTable& table) {
-  sheet.Range("B1").SetValue(table.name);
+  if (table.name.empty())
+    sheet.Range("B1").ClearContents();
+  else
+    sheet.Range("B1").SetValue(table.name);
   sheet.Range("B3").SetValue(table.startX);
   sheet.Range("B4").SetValue(table.startY);
   sheet.Range("B5").SetValue(table.startStation);
@@ -53,14 +56,14 @@ void WriteCurveTable(host::Worksheet& sheet, const CurveTable& table) {
   ReplaceTable(sheet, 'F', 'H', table.elements, [](const LineElement& e) {
     return std::array<double, 3>{e.length, e.startCurvature, e.endCurvature};
   });
+  // Without a profile from the file the sheet keeps its own.
+  if (table.profile.empty()) return;
   ReplaceTable(sheet, 'I', 'K', table.profile, [](const ProfileRow& r) {
     return std::array<double, 3>{r.station, r.elevation, r.radius};
   });
   // The loader never reads the radius of the first and the last profile row.
-  if (!table.profile.empty()) {
-    sheet.Cell('K', kFirstRow).ClearContents();
-    sheet.Cell('K', kFirstRow + static_cast<int32_t>(table.profile.size()) - 1).ClearContents();
-  }
+  sheet.Cell('K', kFirstRow).ClearContents();
+  sheet.Cell('K', kFirstRow + static_cast<int32_t>(table.profile.size()) - 1).ClearContents();
 }
 
 }  // namespace vialtrak::exchange

@@ -1,7 +1,6 @@
 #include "exchange/design_check.hpp"
 
 #include <cmath>
-#include <cstdio>
 
 #include "commands/commands.hpp"
 #include "engine/geometry.hpp"
@@ -11,15 +10,18 @@
 
 namespace vialtrak::exchange {
 
-double CheckWithEngine(const DesignAlignment& design) {
+EngineDeviation CheckWithEngine(const DesignAlignment& design, double tolerance) {
   host::MemoryWorksheet scratch{std::string(kCurveSheet)};
-  WriteCurveTable(scratch, design.table);
+  CurveTable table = design.table;
+  // The loader wants a profile; the plane points do not depend on it.
+  if (table.profile.empty()) table.profile = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
+  WriteCurveTable(scratch, table);
   Alignment alignment;
   std::string why;
   if (commands::LoadAlignmentFrom(scratch, alignment, &why) != 0)
     throw Failure("导入的数据无法按曲线要素表载入: " + why);
 
-  double largest = 0;
+  EngineDeviation deviation;
   const DesignPiece* worst = nullptr;
   for (const DesignPiece& piece : design.pieces) {
     const Element& element = alignment.Elements.at(piece.element);
@@ -28,18 +30,17 @@ double CheckWithEngine(const DesignAlignment& design) {
     const Point3 end = PointAtStation(alignment, element, from + piece.length, -1, 0);
     for (const auto& [engine, own] : {std::pair{start, piece.start}, std::pair{end, piece.end}}) {
       const double gap = std::hypot(engine.X - own.X, engine.Y - own.Y);
-      if (gap > largest || !std::isfinite(gap)) {
-        largest = gap;
+      if (gap > deviation.largest || !std::isfinite(gap)) {
+        deviation.largest = gap;
         worst = &piece;
       }
     }
   }
-  if (worst != nullptr && !(largest <= 0.001)) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.1f mm", largest * 1000);
-    throw Failure("按导入的线元算出的坐标与文件中的坐标不符, 最大相差 " + std::string(text) + " (" + worst->label + ")");
-  }
-  return largest;
+  if (worst != nullptr) deviation.element = worst->label;
+  if (worst != nullptr && !(deviation.largest <= tolerance))
+    throw Failure("按导入的线元算出的坐标与文件中的坐标相差 " + Millimetres(deviation.largest) + " (" + worst->label +
+                  "), 超过容许的 " + Millimetres(tolerance));
+  return deviation;
 }
 
 }  // namespace vialtrak::exchange

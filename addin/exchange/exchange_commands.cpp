@@ -1,7 +1,6 @@
 #include "exchange/exchange_commands.hpp"
 
 #include <cctype>
-#include <cstdio>
 
 #include "commands/commands.hpp"
 #include "exchange/curve_sheet.hpp"
@@ -42,24 +41,40 @@ Outcome Reporting(host::Host& host, const char* what, Command command) {
   }
 }
 
+// The sheet the import fills; a workbook without it is not one of ours.
+host::Worksheet& CurveSheet(host::Host& host) {
+  try {
+    return host.Worksheets(kCurveSheet);
+  } catch (const Failure&) {
+    throw Failure("当前工作簿不是本程序的模板工作簿 (缺少工作表\"" + std::string(kCurveSheet) +
+                  "\"): 请先用启动程序或 vialtrak new 新建工作簿");
+  }
+}
+
 // Reads, checks and only then writes the sheet, from a file already read.
-ImportSummary ImportDesign(host::Worksheet& sheet, const LandXmlDocument& document, const std::string& alignment) {
-  const DesignAlignment design = ReadDesign(document, alignment);
+ImportSummary ImportDesign(host::Worksheet& sheet, const LandXmlDocument& document, std::size_t alignment,
+                           double tolerance) {
+  const DesignAlignment design = ReadDesign(document, alignment, tolerance);
   ImportSummary summary;
-  summary.largestGap = CheckWithEngine(design);
+  const EngineDeviation deviation = CheckWithEngine(design, tolerance);
   WriteCurveTable(sheet, design.table);
   summary.name = design.table.name;
   summary.elements = design.table.elements.size();
   summary.profileRows = design.table.profile.size();
+  summary.stubs = design.stubs;
   summary.chainBreak = design.table.chainBreakStation != 0;
+  summary.largestGap = deviation.largest;
+  summary.largestGapElement = deviation.element;
   return summary;
 }
 
 }  // namespace
 
-ImportSummary ImportLandXml(host::Host& host, const std::string& path, const std::string& alignment) {
-  host::Worksheet& sheet = host.Worksheets(kCurveSheet);
-  return ImportDesign(sheet, LandXmlDocument(path), alignment);
+ImportSummary ImportLandXml(host::Host& host, const std::string& path, const std::optional<std::string>& alignment,
+                            double tolerance) {
+  host::Worksheet& sheet = CurveSheet(host);
+  const LandXmlDocument document(path);
+  return ImportDesign(sheet, document, ChooseAlignment(document, alignment), tolerance);
 }
 
 std::size_t ExportLandXml(host::Host& host, const std::string& path) {
@@ -82,33 +97,42 @@ std::size_t ExportSetoutPoints(host::Host& host, const std::string& path, PointF
 }
 
 std::string ImportMessage(const ImportSummary& s) {
-  char gap[64];
-  std::snprintf(gap, sizeof gap, "%.3f mm", s.largestGap * 1000);
-  return "已导入线形 \"" + s.name + "\": " + std::to_string(s.elements) + " 个平面线元, " +
-         std::to_string(s.profileRows) + " 行纵断面" + (s.chainBreak ? ", 一个断链" : "") +
-         "。与文件坐标的最大差 " + gap + "。";
+  std::string text = "已导入线形 \"" + s.name + "\": " + std::to_string(s.elements) + " 个平面线元";
+  if (s.profileRows > 0) text += ", " + std::to_string(s.profileRows) + " 行纵断面";
+  if (s.chainBreak) text += ", 一个断链";
+  text += "。与文件坐标的最大差 " + Millimetres(s.largestGap, 3);
+  if (!s.largestGapElement.empty()) text += " (" + s.largestGapElement + ")";
+  text += "。";
+  if (s.stubs > 0) text += "略去 " + std::to_string(s.stubs) + " 个短于 1 mm 的线元。";
+  if (s.profileRows == 0) text += "文件中没有纵断面: 请在 I–K 列输入纵断面后再计算";
+  return text;
 }
 
-// With several alignments in the file, each is offered in turn. The file is
-// read once, for the names and for the import: it may be large.
+// With several alignments in the file, the user picks one from a list of
+// their names, element counts and lengths. The file is read once, for the
+// list and for the import: it may be large.
 Outcome ImportLandXmlByDialog(host::Host& host) {
-  const std::string path = host.GetOpenFilename(kLandXmlFilter, "导入 LandXML");
-  if (path == host::kCancelled) return Outcome::Cancelled();
   return Reporting(host, "导入 LandXML ", [&] {
+    host::Worksheet& sheet = CurveSheet(host);
+    const std::string path = host.GetOpenFilename(kLandXmlFilter, "导入 LandXML");
+    if (path == host::kCancelled) return Outcome::Cancelled();
     const LandXmlDocument document(path);
-    std::string chosen;
-    const std::vector<std::string> names = AlignmentNames(document);
-    if (names.size() > 1) {
-      for (const std::string& name : names) {
-        const std::string prompt = "文件中有 " + std::to_string(names.size()) + " 个线形。导入线形 \"" + name + "\" 吗?";
-        if (host.MsgBox(prompt, host::MsgButtons::YesNo) == host::MsgAnswer::Yes) {
-          chosen = name;
-          break;
-        }
+    const std::vector<AlignmentEntry> entries = ListAlignments(document);
+    std::size_t chosen = 0;
+    if (entries.size() > 1) {
+      std::vector<std::string> items;
+      for (std::size_t i = 0; i < entries.size(); ++i) items.push_back(AlignmentLine(entries[i], i));
+      const int32_t pick = host.SelectFromList(
+          "导入 LandXML", "文件中有 " + std::to_string(entries.size()) + " 个线形, 请选择要导入的一个:", items, 0);
+      if (pick < 0 || static_cast<std::size_t>(pick) >= entries.size()) {
+        host.MsgBox("已取消: 没有导入线形, 工作簿没有改变。");
+        return Outcome::Cancelled();
       }
-      if (chosen.empty()) return Outcome::Cancelled();
+      chosen = static_cast<std::size_t>(pick);
+    } else {
+      chosen = ChooseAlignment(document, std::nullopt);  // refuses a file without alignments
     }
-    host.MsgBox(ImportMessage(ImportDesign(host.Worksheets(kCurveSheet), document, chosen)));
+    host.MsgBox(ImportMessage(ImportDesign(sheet, document, chosen, kDefaultTolerance)));
     return Outcome::Completed();
   });
 }

@@ -4,6 +4,7 @@
 // loaded alignment as LandXML, export the computed points of "批量XYZ计算".
 // Refusals are Failures whose text the user sees.
 #include <cstddef>
+#include <optional>
 #include <string>
 
 #include "exchange/setout_points.hpp"
@@ -12,17 +13,25 @@
 
 namespace vialtrak::exchange {
 
+// How far the road rebuilt from the sheet may lie from the file's own
+// element ends, unless the user says otherwise: 5 mm.
+inline constexpr double kDefaultTolerance = 0.005;
+
 struct ImportSummary {
   std::string name;
   std::size_t elements = 0;
-  std::size_t profileRows = 0;
+  std::size_t profileRows = 0;  // 0: the file has no profile, the sheet keeps its own
+  std::size_t stubs = 0;        // elements shorter than 1 mm, left out
   bool chainBreak = false;
   double largestGap = 0;  // metres between the design's points and the engine's
+  std::string largestGapElement;
 };
 
 // Reads, checks and only then writes the sheet; an import that is refused
-// leaves the sheet as it was. An empty `alignment` takes the file's only one.
-ImportSummary ImportLandXml(host::Host& host, const std::string& path, const std::string& alignment);
+// leaves the sheet as it was. `alignment` chooses as ChooseAlignment does;
+// `tolerance` in metres.
+ImportSummary ImportLandXml(host::Host& host, const std::string& path, const std::optional<std::string>& alignment,
+                            double tolerance = kDefaultTolerance);
 // The alignment as the ordinary load gives it, under the name in B1.
 std::size_t ExportLandXml(host::Host& host, const std::string& path);
 // The number of points written.

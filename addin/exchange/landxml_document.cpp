@@ -54,22 +54,31 @@ double MetresPerUnit(std::string_view unit) {
   throw UnreadableDesign("文件的长度单位 linearUnit=\"" + std::string(unit) + "\" 无法识别");
 }
 
-AngleUnit AngleUnitOf(std::string_view unit, std::string_view attribute) {
-  const std::string lower = Lower(unit);
-  if (lower.empty() || lower == "decimal degrees" || lower == "degrees") return AngleUnit::Degrees;
-  if (lower == "radians") return AngleUnit::Radians;
-  if (lower == "grads" || lower == "gons") return AngleUnit::Grads;
-  if (lower == "decimal dd.mm.ss" || lower == "dd.mmss") return AngleUnit::DegreesMinutesSeconds;
-  throw UnreadableDesign("文件的角度单位 " + std::string(attribute) + "=\"" + std::string(unit) + "\" 无法识别");
+// Lower case, runs of blanks as one: "decimal  dd.mm.ss" is "decimal dd.mm.ss".
+std::optional<AngleUnit> AngleUnitOf(std::string_view unit) {
+  std::string words;
+  for (char c : Lower(unit)) {
+    const bool blank = c == ' ' || c == '\t' || c == '\r' || c == '\n';
+    if (blank && (words.empty() || words.back() == ' ')) continue;
+    words += blank ? ' ' : c;
+  }
+  if (!words.empty() && words.back() == ' ') words.pop_back();
+  if (words.empty() || words == "decimal degrees" || words == "degrees") return AngleUnit::Degrees;
+  if (words == "radians") return AngleUnit::Radians;
+  if (words == "grads" || words == "gons") return AngleUnit::Grads;
+  if (words == "decimal dd.mm.ss" || words == "dd.mmss") return AngleUnit::DegreesMinutesSeconds;
+  return std::nullopt;
 }
 
+// The length unit is used for every number; the direction unit only where a
+// direction comes from an attribute, and the angular unit nowhere.
 DesignUnits ReadUnits(const pugi::xml_node& root) {
   DesignUnits units;
   const pugi::xml_node system = Child(root, "Units").first_child();
   if (!system) return units;  // without Units: metres and decimal degrees
   if (const auto linear = Attribute(system, "linearUnit")) units.metresPerUnit = MetresPerUnit(linear.value());
-  units.angles = AngleUnitOf(Attribute(system, "angularUnit").value(), "angularUnit");
-  units.directions = AngleUnitOf(Attribute(system, "directionUnit").value(), "directionUnit");
+  units.directionUnit = Attribute(system, "directionUnit").value();
+  units.directions = AngleUnitOf(units.directionUnit);
   return units;
 }
 

@@ -2,6 +2,7 @@
 // A LandXML file read into memory: the XML tree in whatever encoding the
 // file declares, and the helpers that read it by local names, so that the
 // namespaces of LandXML 1.1, 1.2 and national profiles of it read alike.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,8 +35,10 @@ enum class AngleUnit { Degrees, Radians, Grads, DegreesMinutesSeconds };
 
 struct DesignUnits {
   double metresPerUnit = 1;
-  AngleUnit angles = AngleUnit::Degrees;
-  AngleUnit directions = AngleUnit::Degrees;
+  // Unknown when the file names a unit nobody knows: only a direction that
+  // has to be read from an attribute then refuses the file.
+  std::optional<AngleUnit> directions = AngleUnit::Degrees;
+  std::string directionUnit;  // as the file writes it
 };
 
 class LandXmlDocument {

@@ -35,11 +35,6 @@ double Turn(double a, double b) {
 double Distance(const Point3& a, const Point3& b) { return std::hypot(b.X - a.X, b.Y - a.Y); }
 double ToDegrees(double radians) { return NormalizeAzimuth(radians * 180 / kPi); }
 
-std::string Millimetres(double metres) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.1f mm", metres * 1000);
-  return text;
-}
 std::string Seconds(double radians) {
   char text[64];
   std::snprintf(text, sizeof text, "%.2f″", radians / kArcSecond);
@@ -75,12 +70,23 @@ std::vector<double> ParseNumbers(std::string_view text, const std::string& what)
   return numbers;
 }
 
+// The numbers of a text, or none when any word is not a number.
+std::vector<double> ParseNumbersOr(std::string_view text) {
+  try {
+    return ParseNumbers(text, {});
+  } catch (const Failure&) {
+    return {};
+  }
+}
+
 class ElementReader {
  public:
-  ElementReader(const LandXmlDocument& document, pugi::xml_node node, std::string label)
-      : document_(document), node_(node), label_(std::move(label)) {}
+  ElementReader(const LandXmlDocument& document, pugi::xml_node node, std::string label, double tolerance)
+      : document_(document), node_(node), label_(std::move(label)), tolerance_(tolerance) {}
 
   const std::string& Label() const { return label_; }
+  // How far, in metres, the file's own numbers may disagree with each other.
+  double Tolerance() const { return tolerance_; }
   [[noreturn]] void Refuse(const std::string& why) const { throw Failure(label_ + ": " + why); }
 
   // A point child ("Start", "Center", ...) as northing easting, in metres.
@@ -123,25 +129,29 @@ class ElementReader {
     if (*radius == 0 || std::isinf(*radius)) return 0;
     return 1 / std::fabs(*radius);
   }
-  // +1 for "cw", -1 for "ccw", 0 when not given.
+  // +1 for "cw", -1 for "ccw", 0 when not given or anything else.
   int Rotation() const {
     const std::string_view rot = Attribute(node_, "rot").value();
     if (rot == "cw") return 1;
     if (rot == "ccw") return -1;
-    if (!rot.empty()) Refuse("属性 rot=\"" + std::string(rot) + "\" 应为 cw 或 ccw");
-    return 0;
+    return 0;  // the points decide the turn; rot only breaks a tie
   }
   // A direction attribute as an azimuth in radians, north clockwise.
   std::optional<double> Direction(std::string_view name) const {
     const auto value = Number(name);
     if (!value) return std::nullopt;
-    return AngleInDegrees(*value, document_.Units().directions) * kPi / 180;
+    const DesignUnits& units = document_.Units();
+    if (!units.directions)
+      Refuse("方向只能取自属性 " + std::string(name) + ", 而文件的方向单位 directionUnit=\"" + units.directionUnit +
+             "\" 无法识别");
+    return AngleInDegrees(*value, *units.directions) * kPi / 180;
   }
 
  private:
   const LandXmlDocument& document_;
   pugi::xml_node node_;
   std::string label_;
+  double tolerance_;
 };
 
 // One way an element may run: its start direction, curvatures and length.
@@ -192,8 +202,8 @@ struct Previous {
 };
 
 // Of the ways an element may run, the one whose end lands on the design's
-// End within 1 mm; when several do, the one that leaves the previous element
-// without a kink, then the one `rot` names.
+// End within the tolerance; when several do, the one that leaves the previous
+// element without a kink, then the one `rot` names.
 Settled Settle(const ElementReader& reader, const Point3& start, const Point3& end, std::vector<Candidate> candidates,
                std::optional<double> designEndDirection, int rot, const Previous& previous) {
   const Candidate* best = nullptr;
@@ -202,7 +212,7 @@ Settled Settle(const ElementReader& reader, const Point3& start, const Point3& e
   for (const Candidate& c : candidates) {
     if (!(c.length > 0) || !std::isfinite(c.length)) continue;
     const double gap = Distance(RunWithEngine(start, c).point, end);
-    double score = gap > kMillimetre ? 1e6 + gap : 0;
+    double score = gap > reader.Tolerance() ? 1e6 + gap : 0;
     if (previous.present) score += std::fabs(Turn(previous.endDirection, c.direction));
     if (rot != 0 && c.sense != rot) score += 1e-9;
     if (best == nullptr || score < bestScore) {
@@ -212,7 +222,7 @@ Settled Settle(const ElementReader& reader, const Point3& start, const Point3& e
     }
   }
   if (best == nullptr) reader.Refuse("长度无法确定或不是正数");
-  if (bestGap > kMillimetre)
+  if (bestGap > reader.Tolerance())
     reader.Refuse("半径、长度与端点不符: 按其半径和长度算出的终点与文件的 End 点相差 " + Millimetres(bestGap));
   Settled s;
   s.label = reader.Label();
@@ -222,7 +232,7 @@ Settled Settle(const ElementReader& reader, const Point3& start, const Point3& e
   s.startDirection = best->direction;
   const double engineEnd = RunWithEngine(start, *best).direction;
   s.endDirection = designEndDirection.value_or(engineEnd);
-  if (std::fabs(Turn(engineEnd, s.endDirection)) > std::max(kArcSecond, kMillimetre / best->length))
+  if (std::fabs(Turn(engineEnd, s.endDirection)) > std::max(kArcSecond, reader.Tolerance() / best->length))
     reader.Refuse("终点切线方向与其半径和长度不符, 相差 " + Seconds(std::fabs(Turn(engineEnd, s.endDirection))));
   return s;
 }
@@ -239,7 +249,7 @@ Settled ReadLine(const ElementReader& r, const Previous& previous) {
   const Point3 start = r.RequiredPoint("Start"), end = r.RequiredPoint("End");
   const double chord = Distance(start, end);
   const double length = r.Length("length").value_or(chord);
-  if (std::fabs(length - chord) > kMillimetre)
+  if (std::fabs(length - chord) > r.Tolerance())
     r.Refuse("长度 " + FormatGeneral(length) + " 与起终点距离 " + FormatGeneral(chord) + " 相差 " +
              Millimetres(std::fabs(length - chord)));
   Settled s;
@@ -265,7 +275,7 @@ Settled ReadCurve(const ElementReader& r, const Previous& previous) {
   if (!(radius > 0) || !std::isfinite(radius)) r.Refuse("半径无法确定或为零");
   if (center) {
     const double gap = std::max(std::fabs(Distance(*center, start) - radius), std::fabs(Distance(*center, end) - radius));
-    if (gap > kMillimetre) r.Refuse("半径 与 Center 到起终点的距离不符, 相差 " + Millimetres(gap));
+    if (gap > r.Tolerance()) r.Refuse("半径与 Center 到起终点的距离不符, 相差 " + Millimetres(gap));
   }
   const auto length = r.Length("length");
   std::vector<Candidate> candidates;
@@ -296,7 +306,7 @@ Settled ReadCurve(const ElementReader& r, const Previous& previous) {
     endDirection = std::fmod(Azimuth(*center, end) + s.way.sense * kPi / 2 + kTwoPi, kTwoPi);
   if (endDirection) {
     const double kink = std::fabs(Turn(s.endDirection, *endDirection));
-    if (kink > std::max(kArcSecond, kMillimetre / s.way.length))
+    if (kink > std::max(kArcSecond, r.Tolerance() / s.way.length))
       r.Refuse("终点切线方向与其半径和长度不符, 相差 " + Seconds(kink));
     s.endDirection = *endDirection;
   }
@@ -342,17 +352,36 @@ std::string ElementLabel(pugi::xml_node node, std::size_t index) {
   return label;
 }
 
-std::vector<Settled> ReadCoordGeom(const LandXmlDocument& document, pugi::xml_node alignment) {
+// An element shorter than 1 mm: a stub that some programs write between two
+// elements, or an arc of length 0 that only carries a radius. Its length is
+// the one the file gives, or for lack of it the distance of its ends.
+bool IsStub(const ElementReader& reader) {
+  if (const auto length = reader.Length("length")) return std::fabs(*length) < kMillimetre;
+  const auto start = reader.PointChild("Start"), end = reader.PointChild("End");
+  return start && end && Distance(*start, *end) < kMillimetre;
+}
+
+struct CoordGeom {
+  std::vector<Settled> elements;
+  std::size_t stubs = 0;  // elements shorter than 1 mm, left out
+};
+
+CoordGeom ReadCoordGeom(const LandXmlDocument& document, pugi::xml_node alignment, double tolerance) {
   const pugi::xml_node geometry = Child(alignment, "CoordGeom");
   if (!geometry) throw Failure("线形没有平面线元 (CoordGeom)");
-  std::vector<Settled> settled;
+  CoordGeom read;
+  std::vector<Settled>& settled = read.elements;
   std::size_t index = 0;
   for (pugi::xml_node node : geometry.children()) {
     if (node.type() != pugi::node_element) continue;
     const std::string_view kind = LocalName(node);
     if (kind == "Feature") continue;  // extra data of the writing program
     ++index;
-    const ElementReader reader(document, node, ElementLabel(node, index));
+    const ElementReader reader(document, node, ElementLabel(node, index), tolerance);
+    if ((kind == "Line" || kind == "Curve" || kind == "Spiral") && IsStub(reader)) {
+      ++read.stubs;
+      continue;
+    }
     Previous previous;
     if (!settled.empty()) previous = {true, settled.back().endDirection};
     if (kind == "Line")
@@ -365,71 +394,52 @@ std::vector<Settled> ReadCoordGeom(const LandXmlDocument& document, pugi::xml_no
       reader.Refuse("这类线元 (" + std::string(kind) + ") 不是直线、圆曲线或回旋线, 曲线要素表无法表示");
     else
       reader.Refuse("未知的线元类型");
-    if (settled.back().way.length == 0) settled.pop_back();  // a point: nothing to stake out
   }
   if (settled.empty()) throw Failure("线形的 CoordGeom 中没有线元");
-  return settled;
+  return read;
 }
 
-// Each element starts where the one before it ended, within 1 mm, and in its
-// direction, within 1″ (or the angle 1 mm subtends over the shorter element,
-// which is all that its coordinates can show).
-void CheckChaining(const std::vector<Settled>& elements) {
+// Each element starts where the one before it ended, within the tolerance.
+// A kink at the joint the sheet cannot hold: the road rebuilt from the sheet
+// runs on in the direction of the element before, and the check of the whole
+// road against the file's coordinates decides whether that is close enough.
+void CheckChaining(const std::vector<Settled>& elements, double tolerance) {
   for (std::size_t i = 1; i < elements.size(); ++i) {
-    const Settled& before = elements[i - 1];
-    const Settled& e = elements[i];
-    const double gap = Distance(before.end, e.start);
-    if (gap > kMillimetre)
-      throw Failure(e.label + " 的起点与前一线元的终点不相接, 相差 " + Millimetres(gap));
-    const double kink = std::fabs(Turn(before.endDirection, e.startDirection));
-    const double shorter = std::min(before.way.length, e.way.length);
-    if (kink > std::max(kArcSecond, kMillimetre / shorter))
-      throw Failure(e.label + " 的起点方向与前一线元终点的切线方向不一致, 相差 " + Seconds(kink));
+    const double gap = Distance(elements[i - 1].end, elements[i].start);
+    if (gap > tolerance)
+      throw Failure(elements[i].label + " 的起点与前一线元的终点不相接, 相差 " + Millimetres(gap) + ", 超过容许的 " +
+                    Millimetres(tolerance));
   }
 }
 
-// Two spirals that meet at curvature zero with the same rate of change are
-// one clothoid through its inflection point: the sheet holds them as one
-// element, as it was written.
-bool ContinuesThroughZero(const LineElement& a, const LineElement& b) {
-  if (a.endCurvature != 0 || b.startCurvature != 0 || a.startCurvature == 0 || b.endCurvature == 0) return false;
-  if ((a.startCurvature > 0) == (b.endCurvature > 0)) return false;
-  const double rateA = -a.startCurvature / a.length, rateB = b.endCurvature / b.length;
-  return std::fabs(rateA - rateB) <= 1e-9 * std::fabs(rateA);
-}
-
+// One row of the sheet per element of the file: two spirals that meet at
+// curvature zero stay two rows, so that the inflection point keeps its key
+// station in the station table.
 void FillElements(const std::vector<Settled>& settled, DesignAlignment& design) {
   for (const Settled& s : settled) {
-    const LineElement piece{s.way.length, s.way.k1, s.way.k2};
-    auto& elements = design.table.elements;
-    DesignPiece d{s.label, s.start, s.end, elements.size(), 0, s.way.length};
-    if (!elements.empty() && ContinuesThroughZero(elements.back(), piece)) {
-      d.element = elements.size() - 1;
-      d.offset = elements.back().length;
-      elements.back().length += piece.length;
-      elements.back().endCurvature = piece.endCurvature;
-    } else {
-      elements.push_back(piece);
-    }
-    design.pieces.push_back(d);
+    design.pieces.push_back(DesignPiece{s.label, s.start, s.end, design.table.elements.size(), 0, s.way.length});
+    design.table.elements.push_back(LineElement{s.way.length, s.way.k1, s.way.k2});
   }
 }
 
-// One station equation is the sheet's chain break: stations from staAhead on
-// run ChainBreakLength short of the continuous ones.
-void ReadStationEquation(const LandXmlDocument& document, pugi::xml_node alignment, CurveTable& table) {
+// One station equation is the sheet's chain break: from the equation on, the
+// user's stations (staAhead) run ChainBreakLength short of the continuous
+// ones, which are the file's internal stations (staInternal, or staBack where
+// no earlier equation makes them differ).
+void ReadStationEquation(const LandXmlDocument& document, pugi::xml_node alignment, CurveTable& table,
+                         double tolerance) {
   const std::vector<pugi::xml_node> equations = Children(alignment, "StaEquation");
   if (equations.empty()) return;
   if (equations.size() > 1)
     throw Failure("线形有 " + std::to_string(equations.size()) + " 个断链 (StaEquation), 曲线要素表只能表示一个");
-  const ElementReader r(document, equations.front(), "断链 StaEquation");
+  const ElementReader r(document, equations.front(), "断链 StaEquation", tolerance);
   const auto ahead = r.Length("staAhead");
-  auto back = r.Length("staBack");
-  if (!back) back = r.Length("staInternal");
-  if (!ahead || !back) r.Refuse("需要 staAhead 和 staBack 属性");
+  auto internal = r.Length("staInternal");
+  if (!internal) internal = r.Length("staBack");
+  if (!ahead || !internal) r.Refuse("需要 staAhead 和 staInternal (或 staBack) 属性");
   if (*ahead == 0) r.Refuse("staAhead 为 0, 曲线要素表中 0 表示没有断链");
   table.chainBreakStation = *ahead;
-  table.chainBreakLength = *back - *ahead;
+  table.chainBreakLength = *internal - *ahead;
 }
 
 struct ProfilePoint {
@@ -440,7 +450,8 @@ struct ProfilePoint {
   std::optional<double> radius;
 };
 
-std::vector<ProfilePoint> ReadProfilePoints(const LandXmlDocument& document, pugi::xml_node profile) {
+std::vector<ProfilePoint> ReadProfilePoints(const LandXmlDocument& document, pugi::xml_node profile,
+                                            double tolerance) {
   std::vector<ProfilePoint> points;
   const double unit = document.Units().metresPerUnit;
   std::size_t index = 0;
@@ -449,7 +460,7 @@ std::vector<ProfilePoint> ReadProfilePoints(const LandXmlDocument& document, pug
     const std::string kind(LocalName(node));
     if (kind == "Feature") continue;
     ++index;
-    const ElementReader r(document, node, "纵断面第 " + std::to_string(index) + " 行 " + kind);
+    const ElementReader r(document, node, "纵断面第 " + std::to_string(index) + " 行 " + kind, tolerance);
     if (kind != "PVI" && kind != "ParaCurve" && kind != "CircCurve")
       r.Refuse("这类竖曲线不能按曲线要素表的竖曲线半径表示");
     const std::vector<double> numbers = ParseNumbers(node.child_value(), r.Label());
@@ -464,14 +475,32 @@ std::vector<ProfilePoint> ReadProfilePoints(const LandXmlDocument& document, pug
   return points;
 }
 
+// The file gives profile stations in its internal stationing, which runs on
+// through a station equation; the sheet's profile is in the user's
+// stationing. A station in the stretch that a long chain repeats has no
+// user station of its own.
+double ProfileStation(const CurveTable& table, const ProfilePoint& p, std::size_t row) {
+  if (table.chainBreakStation == 0) return p.station;
+  const double equation = table.chainBreakStation + table.chainBreakLength;  // internal
+  if (p.station >= table.chainBreakStation && p.station < equation)
+    throw Failure("纵断面第 " + std::to_string(row) + " 行 (内部桩号 " + FormatGeneral(p.station) +
+                  ") 位于长链重复的一段内, 曲线要素表的纵断面无法表示");
+  Alignment chain;
+  chain.ChainBreakStation = table.chainBreakStation;
+  chain.ChainBreakLength = table.chainBreakLength;
+  return UserStation(chain, p.station);
+}
+
 // PVI rows; a parabola of length L at a PVI becomes the radius
 // R = L / |g2 - g1|, a circular curve keeps its radius, taken as positive.
-void ReadProfile(const LandXmlDocument& document, pugi::xml_node alignment, CurveTable& table) {
+// Without a profile the table's
+// profile stays empty: the sheet keeps the one it has.
+void ReadProfile(const LandXmlDocument& document, pugi::xml_node alignment, CurveTable& table, double tolerance) {
   pugi::xml_node profAlign;
   for (pugi::xml_node profile : Children(alignment, "Profile"))
     if ((profAlign = Child(profile, "ProfAlign"))) break;
-  if (!profAlign) throw Failure("线形没有纵断面 (Profile/ProfAlign); 曲线要素表至少需要三行纵断面数据");
-  std::vector<ProfilePoint> points = ReadProfilePoints(document, profAlign);
+  if (!profAlign) return;
+  std::vector<ProfilePoint> points = ReadProfilePoints(document, profAlign, tolerance);
   if (points.size() < 2) throw Failure("纵断面 (ProfAlign) 少于两个变坡点");
   for (std::size_t i = 0; i < points.size(); ++i) {
     const bool end = i == 0 || i + 1 == points.size();
@@ -482,12 +511,16 @@ void ReadProfile(const LandXmlDocument& document, pugi::xml_node alignment, Curv
     if (i > 0 && !(points[i].station > points[i - 1].station))
       throw Failure("纵断面桩号不递增: 第 " + std::to_string(i + 1) + " 行桩号 " + FormatGeneral(points[i].station));
   }
+  std::vector<double> stations;
+  for (std::size_t i = 0; i < points.size(); ++i) stations.push_back(ProfileStation(table, points[i], i + 1));
   for (std::size_t i = 0; i < points.size(); ++i) {
     const ProfilePoint& p = points[i];
-    ProfileRow row{p.station, p.elevation, 0};
+    ProfileRow row{stations[i], p.elevation, 0};
     if (i > 0 && i + 1 < points.size()) {
-      const double g1 = (p.elevation - points[i - 1].elevation) / (p.station - points[i - 1].station);
-      const double g2 = (points[i + 1].elevation - p.elevation) / (points[i + 1].station - p.station);
+      // The grades as the loader will take them, over the user's stations:
+      // the curve then keeps the file's length.
+      const double g1 = (p.elevation - points[i - 1].elevation) / (stations[i] - stations[i - 1]);
+      const double g2 = (points[i + 1].elevation - p.elevation) / (stations[i + 1] - stations[i]);
       const double change = std::fabs(g2 - g1);
       if (p.radius)
         row.radius = *p.radius;
@@ -512,44 +545,104 @@ std::vector<pugi::xml_node> AlignmentNodes(const LandXmlDocument& document) {
   return nodes;
 }
 
-pugi::xml_node ChooseAlignment(const LandXmlDocument& document, const std::string& name) {
-  const std::vector<pugi::xml_node> nodes = AlignmentNodes(document);
-  if (nodes.empty()) throw Failure("文件中没有线形 (Alignments/Alignment)");
-  std::vector<std::string> names = AlignmentNames(document);
-  std::string list;
-  for (const std::string& n : names) list += "\n  " + n;
-  if (name.empty()) {
-    if (nodes.size() == 1) return nodes.front();
-    throw SeveralAlignments("文件中有 " + std::to_string(nodes.size()) + " 个线形, 请指定其一:" + list, names);
+// The length of an alignment for the list to choose from: its own length
+// attribute, or the sum of its elements' lengths (of the distance of their
+// ends where a length is missing). Anything unreadable counts as nothing.
+double ListedLength(const LandXmlDocument& document, pugi::xml_node alignment, std::size_t& elements) {
+  const double unit = document.Units().metresPerUnit;
+  const auto number = [](pugi::xml_attribute a) { return a ? ParseDouble(a.value()) : std::nullopt; };
+  double total = 0;
+  elements = 0;
+  for (pugi::xml_node node : Child(alignment, "CoordGeom").children()) {
+    if (node.type() != pugi::node_element || LocalName(node) == "Feature") continue;
+    ++elements;
+    if (const auto length = number(Attribute(node, "length"))) {
+      total += std::fabs(*length) * unit;
+      continue;
+    }
+    const std::vector<double> a = ParseNumbersOr(Child(node, "Start").child_value());
+    const std::vector<double> b = ParseNumbersOr(Child(node, "End").child_value());
+    if (a.size() >= 2 && b.size() >= 2) total += std::hypot(b[0] - a[0], b[1] - a[1]) * unit;
   }
-  for (pugi::xml_node node : nodes)
-    if (Attribute(node, "name").value() == name) return node;
-  throw SeveralAlignments("文件中没有名为 \"" + name + "\" 的线形, 有:" + list, names);
+  if (const auto length = number(Attribute(alignment, "length"))) return std::fabs(*length) * unit;
+  return total;
+}
+
+std::string AlignmentList(const std::vector<AlignmentEntry>& entries) {
+  std::string list;
+  for (std::size_t i = 0; i < entries.size(); ++i) list += "\n  " + AlignmentLine(entries[i], i);
+  return list;
 }
 
 }  // namespace
 
-std::vector<std::string> AlignmentNames(const LandXmlDocument& document) {
-  std::vector<std::string> names;
-  for (pugi::xml_node node : AlignmentNodes(document)) names.emplace_back(Attribute(node, "name").value());
-  return names;
+std::string Millimetres(double metres, int decimals) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f mm", decimals, metres * 1000);
+  return text;
 }
 
-DesignAlignment ReadDesign(const LandXmlDocument& document, const std::string& name) {
-  const pugi::xml_node alignment = ChooseAlignment(document, name);
+std::vector<AlignmentEntry> ListAlignments(const LandXmlDocument& document) {
+  std::vector<AlignmentEntry> entries;
+  for (pugi::xml_node node : AlignmentNodes(document)) {
+    AlignmentEntry entry;
+    entry.name = Attribute(node, "name").value();
+    entry.length = ListedLength(document, node, entry.elements);
+    entries.push_back(entry);
+  }
+  return entries;
+}
+
+std::string AlignmentLine(const AlignmentEntry& entry, std::size_t index) {
+  char length[64];
+  std::snprintf(length, sizeof length, "%.3f", entry.length);
+  return "#" + std::to_string(index + 1) + " \"" + entry.name + "\" " + std::to_string(entry.elements) +
+         " 个平面线元, 长 " + length + " m";
+}
+
+std::size_t ChooseAlignment(const LandXmlDocument& document, const std::optional<std::string>& choice) {
+  const std::vector<AlignmentEntry> entries = ListAlignments(document);
+  if (entries.empty()) throw Failure("文件中没有线形 (Alignments/Alignment)");
+  const std::string list = AlignmentList(entries);
+  if (!choice) {
+    if (entries.size() == 1) return 0;
+    throw SeveralAlignments("文件中有 " + std::to_string(entries.size()) + " 个线形, 请指定其一 (名称或 #序号):" + list);
+  }
+  const std::string& text = *choice;
+  if (text.size() > 1 && text[0] == '#' && text.find_first_not_of("0123456789", 1) == std::string::npos) {
+    std::size_t n = 0;
+    const auto [end, error] = std::from_chars(text.data() + 1, text.data() + text.size(), n);
+    if (error == std::errc() && end == text.data() + text.size() && n >= 1 && n <= entries.size()) return n - 1;
+    throw SeveralAlignments("文件中没有第 " + text.substr(1) + " 个线形, 有:" + list);
+  }
+  std::vector<std::size_t> named;
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    if (entries[i].name == text) named.push_back(i);
+  if (named.size() == 1) return named.front();
+  if (named.empty()) throw SeveralAlignments("文件中没有名为 \"" + text + "\" 的线形, 有:" + list);
+  throw SeveralAlignments("文件中有 " + std::to_string(named.size()) + " 个名为 \"" + text +
+                          "\" 的线形, 请用 #序号 指定其一:" + list);
+}
+
+DesignAlignment ReadDesign(const LandXmlDocument& document, std::size_t index, double tolerance) {
+  const std::vector<pugi::xml_node> nodes = AlignmentNodes(document);
+  if (index >= nodes.size()) throw Failure("文件中没有第 " + std::to_string(index + 1) + " 个线形");
+  const pugi::xml_node alignment = nodes[index];
   DesignAlignment design;
   CurveTable& table = design.table;
   table.name = Attribute(alignment, "name").value();
-  const std::vector<Settled> settled = ReadCoordGeom(document, alignment);
-  CheckChaining(settled);
+  const CoordGeom geometry = ReadCoordGeom(document, alignment, tolerance);
+  const std::vector<Settled>& settled = geometry.elements;
+  CheckChaining(settled, tolerance);
+  design.stubs = geometry.stubs;
   table.startX = settled.front().start.X;
   table.startY = settled.front().start.Y;
   table.startAzimuth = ToDegrees(settled.front().startDirection);
-  const ElementReader head(document, alignment, "线形 " + table.name);
+  const ElementReader head(document, alignment, "线形 " + table.name, tolerance);
   table.startStation = head.Length("staStart").value_or(0);
   FillElements(settled, design);
-  ReadStationEquation(document, alignment, table);
-  ReadProfile(document, alignment, table);
+  ReadStationEquation(document, alignment, table, tolerance);
+  ReadProfile(document, alignment, table, tolerance);
   return design;
 }
 

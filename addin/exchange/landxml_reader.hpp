@@ -2,8 +2,10 @@
 // Reads one alignment of a LandXML file into the contents of the
 // curve-element sheet. Directions come from the coordinates the elements
 // give (Start, End, Center, PI); the turn of every curve and spiral is the
-// one its own points show. Everything that cannot be taken over exactly is
-// refused with a Failure naming the element.
+// one its own points show. Elements shorter than 1 mm are left out. What
+// the sheet cannot hold, or where the file's numbers disagree by more than a
+// tolerance, is refused with a Failure naming the element.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,15 +15,11 @@
 
 namespace vialtrak::exchange {
 
-// A file with several alignments and none chosen: the names to choose from.
+// A file with several alignments and none chosen, or a choice that names
+// none or more than one: the message lists them with their numbers.
 class SeveralAlignments : public Failure {
  public:
-  SeveralAlignments(const std::string& description, std::vector<std::string> names)
-      : Failure(description), names_(std::move(names)) {}
-  const std::vector<std::string>& Names() const { return names_; }
-
- private:
-  std::vector<std::string> names_;
+  using Failure::Failure;
 };
 
 // One horizontal element as the file gives it, for the check against the
@@ -36,15 +34,33 @@ struct DesignPiece {
 };
 
 struct DesignAlignment {
-  CurveTable table;
+  CurveTable table;  // an empty profile: the file has none
   std::vector<DesignPiece> pieces;
+  std::size_t stubs = 0;  // elements shorter than 1 mm, left out
 };
 
-// The names of the file's alignments, in document order.
-std::vector<std::string> AlignmentNames(const LandXmlDocument& document);
+// An alignment of a file as a list to choose from shows it.
+struct AlignmentEntry {
+  std::string name;
+  std::size_t elements = 0;
+  double length = 0;  // metres
+};
 
-// The alignment of that name, or the only one when `name` is empty. Throws
-// SeveralAlignments, or Failure for anything the sheet cannot take.
-DesignAlignment ReadDesign(const LandXmlDocument& document, const std::string& name);
+// "1.4 mm" for 0.0014 metres.
+std::string Millimetres(double metres, int decimals = 1);
+
+// The file's alignments, in document order.
+std::vector<AlignmentEntry> ListAlignments(const LandXmlDocument& document);
+// "#2 "主线" 9 个平面线元, 长 2347.500 m" for the entry at `index` (from 0).
+std::string AlignmentLine(const AlignmentEntry& entry, std::size_t index);
+
+// The position of the alignment a user's choice names: "#N" the N-th, any
+// other text the one of that name; no choice the only one. Throws
+// SeveralAlignments when that is none or more than one.
+std::size_t ChooseAlignment(const LandXmlDocument& document, const std::optional<std::string>& choice);
+
+// The alignment at `index`. Throws Failure for anything the sheet cannot take
+// or where the file's own numbers disagree by more than `tolerance` metres.
+DesignAlignment ReadDesign(const LandXmlDocument& document, std::size_t index, double tolerance);
 
 }  // namespace vialtrak::exchange

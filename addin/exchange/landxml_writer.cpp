@@ -147,6 +147,34 @@ void AddRow(pugi::xml_node profile, const char* kind, double station, double ele
   profile.append_child(kind).text().set((ExactNumber(station) + " " + ExactNumber(elevation)).c_str());
 }
 
+// LandXML gives profile stations in the internal stationing, which runs on
+// through the station equation: the user's profile station as FindElement
+// converts it. A short chain names the stretch after the break twice; rows
+// that use both names cannot be put in one order.
+class InternalStations {
+ public:
+  explicit InternalStations(const Alignment& alignment) : alignment_(alignment) {}
+
+  double operator()(double user) {
+    double internal = user;
+    FindElement(alignment_, internal);
+    if (!first_ && !(internal > last_)) {
+      std::ostringstream why;
+      why << "纵断面桩号 " << user << " 换算为连续桩号后 (" << internal
+          << ") 不在前一行之后: 断链前后重复的桩号不能同时用于纵断面, LandXML 无法表示";
+      throw Failure(why.str());
+    }
+    first_ = false;
+    last_ = internal;
+    return internal;
+  }
+
+ private:
+  const Alignment& alignment_;
+  bool first_ = true;
+  double last_ = 0;
+};
+
 // The profile rows again from the vertical curves: the first row, every
 // intersection point with its curve (length L = R * |g2 - g1|), the last row.
 void AddProfile(pugi::xml_node node, const Alignment& alignment, const std::string& name) {
@@ -156,7 +184,8 @@ void AddProfile(pugi::xml_node node, const Alignment& alignment, const std::stri
   profile.append_attribute("name").set_value(name.c_str());
   pugi::xml_node prof = profile.append_child("ProfAlign");
   prof.append_attribute("name").set_value(name.c_str());
-  AddRow(prof, "PVI", curves.front().Station1, curves.front().Elevation1);
+  InternalStations internal(alignment);
+  AddRow(prof, "PVI", internal(curves.front().Station1), curves.front().Elevation1);
   for (const VerticalCurve& c : curves) {
     if (c.Radius < 0) {
       std::ostringstream why;
@@ -165,13 +194,13 @@ void AddProfile(pugi::xml_node node, const Alignment& alignment, const std::stri
     }
     const double length = c.Radius * std::fabs(c.GradeChange);
     if (length > 0) {
-      AddRow(prof, "ParaCurve", c.Station2, c.Elevation2);
+      AddRow(prof, "ParaCurve", internal(c.Station2), c.Elevation2);
       SetNumber(prof.last_child(), "length", length);
     } else {
-      AddRow(prof, "PVI", c.Station2, c.Elevation2);
+      AddRow(prof, "PVI", internal(c.Station2), c.Elevation2);
     }
   }
-  AddRow(prof, "PVI", curves.back().Station3, curves.back().Elevation3);
+  AddRow(prof, "PVI", internal(curves.back().Station3), curves.back().Elevation3);
 }
 
 std::string Today(const char* format) {

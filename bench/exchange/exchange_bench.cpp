@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
   const std::string path = (std::filesystem::temp_directory_path() / "exchange_bench.xml").string();
   const double exportSeconds = Seconds([&] { vialtrak::exchange::ExportLandXml(original, path); });
   vialtrak::exchange::ImportSummary summary;
-  const double importSeconds = Seconds([&] { summary = vialtrak::exchange::ImportLandXml(imported, path, ""); });
+  const double importSeconds = Seconds([&] { summary = vialtrak::exchange::ImportLandXml(imported, path, std::nullopt); });
   std::printf("%d elements, %.0f km, file %.1f MB\n", groups * 4, length / 1000,
               static_cast<double>(std::filesystem::file_size(path)) / 1e6);
   std::printf("export %.3f s, import with check %.3f s, largest gap %.2e m\n", exportSeconds, importSeconds,

@@ -24,7 +24,7 @@ class CliHostTest : public ::testing::Test {
 };
 
 TEST_F(CliHostTest, PrintsOneLinePerTextBoxAndDialog) {
-  CliHost host = MakeHost({{"/data/a.sh"}, false, {}});
+  CliHost host = MakeHost({{"/data/a.sh"}, false, {}, {}});
   host.SetStatusBar("[1/2]计算数据和处理数据过程......");
   host.MsgBox("/data/p.dxf\r\n绘图完毕,保存文件成功", host::MsgButtons::Ok, "");
   host.MsgBox("Version: 2.1\tRC4618", host::MsgButtons::Ok, "About...");
@@ -48,7 +48,7 @@ TEST_F(CliHostTest, PrintsOneLinePerTextBoxAndDialog) {
 }
 
 TEST_F(CliHostTest, AnswersYesWhenToldAndGivesFilesInOrder) {
-  CliHost host = MakeHost({{"first.sh", "second.sh"}, true, {}});
+  CliHost host = MakeHost({{"first.sh", "second.sh"}, true, {}, {}});
   EXPECT_EQ(host.MsgBox("是否升级?", host::MsgButtons::YesNo, "提示"), host::MsgAnswer::Yes);
   EXPECT_EQ(host.GetOpenFilename("", ""), "first.sh");
   EXPECT_EQ(host.GetSaveAsFilename("", "", ""), "second.sh");

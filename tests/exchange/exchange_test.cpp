@@ -72,6 +72,23 @@ std::size_t Holding(const Alignment& alignment, double station) {
 
 double Relative(double a, double b) { return a == b ? 0 : std::fabs(a - b) / std::max(std::fabs(a), std::fabs(b)); }
 
+// The rows an import of the export gives: an element whose curvature passes
+// through zero goes out as two spirals split where it is zero, at
+// s0 = L k1 / (k1 - k2), and comes back as two rows.
+std::vector<std::array<double, 3>> ImportedRows(const Road& road) {
+  std::vector<std::array<double, 3>> rows;
+  for (const auto& [length, k1, k2] : road.elements) {
+    if (k1 * k2 < 0) {
+      const double s0 = length * k1 / (k1 - k2);
+      rows.push_back({s0, k1, 0});
+      rows.push_back({length - s0, 0, k2});
+    } else {
+      rows.push_back({length, k1, k2});
+    }
+  }
+  return rows;
+}
+
 TEST(LandXmlRoundTrip, GivesBackTheTableAndEveryPoint) {
   const std::filesystem::path file =
       std::filesystem::temp_directory_path() / ("vialtrak_round_trip_" + std::to_string(getpid()) + ".xml");
@@ -81,8 +98,9 @@ TEST(LandXmlRoundTrip, GivesBackTheTableAndEveryPoint) {
     PutRoad(original, road);
     imported.Sheet(kSheet);
     ExportLandXml(original, file.string());
-    const ImportSummary summary = ImportLandXml(imported, file.string(), "");
-    EXPECT_EQ(summary.elements, road.elements.size());
+    const ImportSummary summary = ImportLandXml(imported, file.string(), std::nullopt);
+    const std::vector<std::array<double, 3>> rows = ImportedRows(road);
+    EXPECT_EQ(summary.elements, rows.size());
     EXPECT_LT(summary.largestGap, 1e-6);
 
     for (const char* cell : {"B3", "B4", "B5", "B6", "B7", "B8"})
@@ -90,10 +108,20 @@ TEST(LandXmlRoundTrip, GivesBackTheTableAndEveryPoint) {
                 1e-9)
           << cell;
     EXPECT_EQ(imported.Sheet(kSheet).Range("B1").Text(), "路线");
-    for (int row = 3; row < 3 + static_cast<int>(road.elements.size()) + 2; ++row)
-      for (char column : {'F', 'G', 'H', 'I', 'J', 'K'}) {
+    auto& b = imported.Sheet(kSheet);
+    for (int row = 3; row < 3 + static_cast<int>(rows.size()) + 2; ++row) {
+      const std::size_t r = static_cast<std::size_t>(row - 3);
+      for (int c = 0; c < 3; ++c) {
+        const char column = static_cast<char>('F' + c);
+        EXPECT_EQ(b.Cell(column, row).IsEmpty(), r >= rows.size()) << column << row;
+        if (r < rows.size()) {
+          EXPECT_LE(Relative(rows[r][c], b.Cell(column, row).Number()), 1e-9) << column << row;
+        }
+      }
+    }
+    for (int row = 3; row < 9; ++row)
+      for (char column : {'I', 'J', 'K'}) {
         auto& a = original.Sheet(kSheet);
-        auto& b = imported.Sheet(kSheet);
         EXPECT_EQ(a.Cell(column, row).IsEmpty(), b.Cell(column, row).IsEmpty()) << column << row;
         EXPECT_LE(Relative(a.Cell(column, row).Number(), b.Cell(column, row).Number()), 1e-9) << column << row;
       }
@@ -101,13 +129,11 @@ TEST(LandXmlRoundTrip, GivesBackTheTableAndEveryPoint) {
     Alignment before, after;
     ASSERT_EQ(commands::LoadAlignment(original, before), 0);
     ASSERT_EQ(commands::LoadAlignment(imported, after), 0);
-    ASSERT_EQ(before.Elements.size(), after.Elements.size());
     const double end = before.Elements.back().EndStation;
+    EXPECT_LE(Relative(end, after.Elements.back().EndStation), 1e-12);
     for (double station = before.Elements.front().StartStation; station <= end; station += 1) {
-      const std::size_t i = Holding(before, station);
-      ASSERT_EQ(i, Holding(after, station));
-      const Point3 p = PointAtStation(before, before.Elements[i], station, -1, 0);
-      const Point3 q = PointAtStation(after, after.Elements[i], station, -1, 0);
+      const Point3 p = PointAtStation(before, before.Elements[Holding(before, station)], station, -1, 0);
+      const Point3 q = PointAtStation(after, after.Elements[Holding(after, station)], station, -1, 0);
       ASSERT_LT(std::hypot(p.X - q.X, p.Y - q.Y), 1e-6) << "at continuous station " << station;
     }
   }

@@ -138,11 +138,16 @@ def check_against_sheet(path, sheet, tol=1e-6):
     else:
         check(not equations, "no station equation")
 
+    # The file's profile stations are internal ones: the sheet's user
+    # stations from the chain break on lie the chain length further on.
+    def internal(station):
+        return station + sheet["B8"] if sheet.get("B7") and station >= sheet["B7"] else station
+
     rows = list(child(child(alignment, "Profile"), "ProfAlign"))
     check(len(rows) == len(sheet["profile"]), "profile rows")
     for i, (node, (station, z, radius)) in enumerate(zip(rows, sheet["profile"])):
         s, e = map(float, node.text.split())
-        check(abs(s - station) < 1e-9 and abs(e - z) < 1e-9, "profile row %d" % i)
+        check(abs(s - internal(station)) < 1e-9 and abs(e - z) < 1e-9, "profile row %d" % i)
         if 0 < i < len(rows) - 1 and radius:
             (s0, z0, _), (s2, z2, _) = sheet["profile"][i - 1], sheet["profile"][i + 1]
             change = abs((z2 - z) / (s2 - station) - (z - z0) / (station - s0))

@@ -113,11 +113,13 @@ def build_refusals():
             1, "IrregularLine")
     refusal("radius_off", xml([R], element_opts={2: {"radius": 400.01}}), 1, "第 3 个平面线元 Curve")
     refusal("length_off", base.replace('length="120.0"', 'length="120.01"'), 1, "第 3 个平面线元 Curve")
-    # The last line moved 5 mm north, whole: its start leaves the spiral's end.
+    # The last line moved 8 mm north, whole: its start leaves the spiral's end
+    # by more than the 5 mm allowed.
     line = re.search(r"<Line length=\"200.0\"><Start>(\S+) (\S+)</Start><End>(\S+) (\S+)</End>", base)
     moved = '<Line length="200.0"><Start>%r %s</Start><End>%r %s</End>' % (
-        float(line.group(1)) + 0.005, line.group(2), float(line.group(3)) + 0.005, line.group(4))
-    refusal("gap", base.replace(line.group(0), moved), 1, "第 5 个平面线元 Line 的起点与前一线元的终点不相接, 相差 5.0 mm")
+        float(line.group(1)) + 0.008, line.group(2), float(line.group(3)) + 0.008, line.group(4))
+    refusal("gap", base.replace(line.group(0), moved), 1,
+            "第 5 个平面线元 Line 的起点与前一线元的终点不相接, 相差 8.0 mm, 超过容许的 5.0 mm")
     refusal("two_equations", xml([R], equations=[(1450.0, 1462.5), (1600.0, 1590.0)]), 1, "2 个断链")
     refusal("curve_first_row",
             xml([R], profile_xml='<Profile><ProfAlign><ParaCurve length="20">1000 100</ParaCurve>'
@@ -126,14 +128,19 @@ def build_refusals():
             xml([R], profile_xml='<Profile><ProfAlign><PVI>1000 100</PVI><PVI>1200 104</PVI>'
                                  '<CircCurve length="20" radius="500">1700 101</CircCurve></ProfAlign></Profile>'),
             1, "最后一行")
-    refusal("no_profile", xml([R], profile_xml=""), 1, "纵断面")
-    refusal("several", xml([R, landxml_fixtures.LEFT]), 2, "右转曲线")
+    refusal("several", xml([R, landxml_fixtures.LEFT]), 2, "#2 \"Left road\" 9 个平面线元")
     refusal("unknown_name", base, 2, "没有名为")
+    refusal("no_such_number", base, 2, "没有第 2 个线形")
+    refusal("same_names", xml([R, R]), 2, "2 个名为 \"右转曲线\" 的线形, 请用 #序号 指定")
+    refusal("long_chain_profile",
+            xml([R], profile_xml='<Profile><ProfAlign><PVI>1000 100</PVI><PVI>1455 104</PVI><PVI>1700 101</PVI>'
+                                 '</ProfAlign></Profile>'), 1, "长链重复的一段")
     refusal("not_xml", "this is not < xml", 2, "不是有效的 XML")
     refusal("not_landxml", '<?xml version="1.0"?><Road/>', 2, "不是 LandXML")
     refusal("unknown_encoding", '<?xml version="1.0" encoding="x-no-such-code"?><LandXML/>', 2, "编码")
     refusal("no_alignment", '<LandXML xmlns="%s"/>' % landxml_fixtures.LANDXML_12, 1, "没有线形")
-    # A kink: the last line turned by 10″ about its start, its end moved along.
+    # A kink: the last line turned by 10″ about its start, its end moved along:
+    # the sheet's straight runs on, 200 m * 10″ = 9.7 mm from the file's end.
     walked = landxml_fixtures.walk(R.x, R.y, math.radians(R.azimuth), R.elements)
     s, e = walked[4][0], walked[4][1]
     a = math.atan2(e[1] - s[1], e[0] - s[0]) + math.radians(10 / 3600)
@@ -148,8 +155,12 @@ def build_refusals():
         p, a = q, a + math.radians(0.9 / 3600)
     drift = base.replace(base[base.index("<CoordGeom>") + len("<CoordGeom>"):base.index("</CoordGeom>")],
                          "\n".join(lines))
-    refusal("drift", drift, 1, "按导入的线元算出的坐标与文件中的坐标不符, 最大相差")
-    refusal("kink", base.replace("<End>%r %r</End></Line>" % e, "<End>%r %r</End></Line>" % kinked), 1, "方向")
+    # The end of the fourth straight lies 1000 m * (0.9″ + 1.8″ + 2.7″) off.
+    off = 1000 * math.radians(5.4 / 3600) * 1000
+    refusal("drift", drift, 1, "按导入的线元算出的坐标与文件中的坐标相差 %.1f mm (第 4 个平面线元 Line), 超过容许的 5.0 mm"
+            % off)
+    refusal("kink", base.replace("<End>%r %r</End></Line>" % e, "<End>%r %r</End></Line>" % kinked), 1,
+            "相差 9.7 mm (第 5 个平面线元 Line), 超过容许的 5.0 mm")
 
 
 def test_refusals():
@@ -161,7 +172,9 @@ def test_refusals():
         design = os.path.join(SCRATCH, "refused_%s.xml" % name)
         with open(design, "w", encoding="utf-8") as f:
             f.write(text)
-        args = ["landxml-import", book, design] + (["--alignment", "nobody"] if name == "unknown_name" else [])
+        choice = {"unknown_name": ["--alignment", "nobody"], "no_such_number": ["--alignment", "#2"],
+                  "same_names": ["--alignment", "右转曲线"]}
+        args = ["landxml-import", book, design] + choice.get(name, [])
         got, out, err = run(*args)
         expect(got == code, "%s: exit %d, want %d (%s)" % (name, got, code, err.strip()))
         expect(message in err, "%s: message %r lacks %r" % (name, err.strip(), message))
@@ -169,6 +182,85 @@ def test_refusals():
     # The file's alignments are listed when none is chosen.
     _, _, err = run("landxml-import", new_book("several.xlsx"), os.path.join(SCRATCH, "refused_several.xml"))
     expect("Left road" in err and "右转曲线" in err, "several alignments are listed: " + err)
+
+
+def test_choice_by_position():
+    """--list numbers the alignments with their element counts and lengths;
+    #N takes the N-th, also where names are empty or the same."""
+    R, L = landxml_fixtures.RIGHT, landxml_fixtures.LEFT
+    nameless = landxml_fixtures.Road("", L.x, L.y, L.azimuth, L.station, L.elements, L.profile)
+    design = os.path.join(SCRATCH, "positions.xml")
+    with open(design, "w", encoding="utf-8") as f:
+        f.write(landxml_fixtures.design_xml([R, nameless, R]))
+    code, out, err = run("landxml-import", "--list", design)
+    right_length = sum(e[0] for e in R.elements)
+    left_length = sum(e[0] for e in L.elements)
+    expect(code == 0 and out.splitlines() == [
+        '#1 "右转曲线" 5 个平面线元, 长 %.3f m' % right_length,
+        '#2 "" 9 个平面线元, 长 %.3f m' % left_length,
+        '#3 "右转曲线" 5 个平面线元, 长 %.3f m' % right_length], "--list: %r %s" % (out, err))
+    left_sheet = L.expected_sheet(radii={1: landxml_fixtures.grade_radius(L, 1, 80.0)})
+    left_sheet["name"] = None  # an empty name leaves B1 empty
+    for choice in ("#2", ""):
+        book = new_book("position.xlsx")
+        code, out, err = run("landxml-import", book, design, "--alignment", choice)
+        expect(code == 0, "--alignment %r: %s" % (choice, err))
+        compare_sheet(sheet_of(book), left_sheet, "--alignment %r" % choice)
+    book = new_book("third.xlsx")
+    code, out, err = run("landxml-import", book, design, "--alignment", "#3")
+    expect(code == 0 and '已导入线形 "右转曲线"' in out, "#3: %s" % err)
+
+
+def test_real_file_leniency():
+    """Stubs shorter than 1 mm are left out and counted, attributes the import
+    does not use never refuse, a kink within the tolerance is imported with
+    the deviation it gives, and a file without profile keeps the sheet's."""
+    R = landxml_fixtures.RIGHT
+    text = landxml_fixtures.design_xml([R], units_extra=' rot="sideways"').replace(
+        'directionUnit="decimal degrees"', 'directionUnit="decimal  dd.mm.ss (sexagesimal)"').replace(
+        'angularUnit="decimal degrees"', 'angularUnit="furlongs"')
+    walked = landxml_fixtures.walk(R.x, R.y, math.radians(R.azimuth), R.elements)
+    end_of_first = "%r %r" % walked[0][1]
+    stubs = ('<Line length="0.0004"><Start>%s</Start><End>%s</End></Line>'
+             '<Curve rot="cw" radius="400" length="0"><Start>%s</Start><End>%s</End></Curve>'
+             % ((end_of_first,) * 4))
+    first_line_end = "<End>%s</End></Line>" % end_of_first
+    text = text.replace(first_line_end, first_line_end + stubs, 1)
+    text = text.replace('rot="cw"', 'rot="clockwise"')
+    design = os.path.join(SCRATCH, "lenient.xml")
+    with open(design, "w", encoding="utf-8") as f:
+        f.write(text)
+    book = new_book("lenient.xlsx")
+    code, out, err = run("landxml-import", book, design)
+    expect(code == 0 and "略去 2 个短于 1 mm 的线元" in out, "stubs and odd attributes: %s %s" % (out, err))
+    compare_sheet(sheet_of(book), R.expected_sheet(radii={1: landxml_fixtures.grade_radius(R, 1, 120.0),
+                                                          2: 3000.0}), "stubs left out")
+
+    # The refused kink of 9.7 mm with a tolerance of 10 mm: 200 m * 10″.
+    kinked = os.path.join(SCRATCH, "refused_kink.xml")
+    book = new_book("kink.xlsx")
+    code, out, err = run("landxml-import", book, kinked, "--tolerance", "10")
+    want = "最大差 %.3f mm (第 5 个平面线元 Line)" % (200 * math.radians(10 / 3600) * 1000)
+    expect(code == 0 and want in out, "a kink within 10 mm: %s %s (want %s)" % (out, err, want))
+    for bad in ("0", "-1", "x", "nan"):
+        code, _, _ = run("landxml-import", book, kinked, "--tolerance", bad)
+        expect(code == 2, "--tolerance %s: exit %d" % (bad, code))
+
+    # Without a profile: the horizontal part, the chain break, and I–K as they were.
+    flat = os.path.join(SCRATCH, "no_profile.xml")
+    with open(flat, "w", encoding="utf-8") as f:
+        f.write(landxml_fixtures.design_xml([R], profile_xml=""))
+    book = new_book("no_profile.xlsx")
+    run("fill", book, DEMO_TSV)
+    before = sheet_of(book)["profile"]
+    code, out, err = run("landxml-import", book, flat)
+    expect(code == 0 and "文件中没有纵断面: 请在 I–K 列输入纵断面后再计算" in out, "no profile: %s %s" % (out, err))
+    got = sheet_of(book)
+    expect(got["profile"] == before, "no profile: I–K stay")
+    expect(got["elements"] == [tuple(e) for e in R.elements] and got["B7"] == 1450.0, "no profile: the rest comes in")
+    book = new_book("no_profile_new.xlsx")
+    code, out, err = run("landxml-import", book, flat)
+    expect(code == 0 and sheet_of(book)["profile"] == [], "no profile, new workbook: I–K empty: %s" % err)
 
 
 def demo_sheet(book):
@@ -197,8 +289,8 @@ def test_export_and_round_trip():
     want["profile"] = [(s, z, r) for s, z, r in sheet["profile"]]
     compare_sheet(sheet_of(back), want, "round trip", rel=1e-9)
 
-    # An element whose curvature passes through zero goes out as two spirals
-    # and comes back as one.
+    # An element whose curvature passes through zero goes out as two spirals,
+    # split where it is zero (s0 = L k1 / (k1 - k2)), and comes back as two rows.
     run("set", book, CURVE, "F12=120", "G12=-0.0025", "H12=0.002", "F13=50", "G13=0.002", "H13=0.002")
     code, _, err = run("landxml-export", book, exported)
     expect(code == 0, "export of the S-curve: %s" % err)
@@ -210,7 +302,10 @@ def test_export_and_round_trip():
         expect(False, "exported S-curve: %s" % error)
     code, _, err = run("landxml-import", back, exported)
     expect(code == 0, "import of the S-curve: %s" % err)
-    compare_sheet(sheet_of(back), sheet, "S-curve round trip", rel=1e-9)
+    split = dict(sheet)
+    s0 = 120 * -0.0025 / (-0.0025 - 0.002)
+    split["elements"] = sheet["elements"][:9] + [(s0, -0.0025, 0.0), (120 - s0, 0.0, 0.002)] + sheet["elements"][10:]
+    compare_sheet(sheet_of(back), split, "S-curve round trip", rel=1e-9)
 
     code, _, err = run("landxml-export", new_book("empty.xlsx"), exported)
     expect(code == 1 and "载入" in err, "export of an empty sheet is refused: %s" % err)
@@ -282,17 +377,34 @@ def test_menu_commands():
     expect(code == 1 and "(取消)" in out and "消息框" not in out and "ImportLandXml 已取消" in err,
            "a cancelled import: %s %s" % (out, err))
     code, out, err = run("run", book, "ImportLandXml", "--file", os.path.join(SCRATCH, "refused_kink.xml"))
-    expect("消息框[澄垣线控(砾川弧衡)]: 导入 LandXML 失败: 第 5 个平面线元 Line 的起点方向" in out, "a refusal: %s" % out)
-    expect(code == 1 and "ImportLandXml 没有完成: 导入 LandXML 失败: 第 5 个平面线元" in err, "refusal exit: %s" % err)
+    refused = "导入 LandXML 失败: 按导入的线元算出的坐标与文件中的坐标相差 9.7 mm"
+    expect("消息框[澄垣线控(砾川弧衡)]: " + refused in out, "a refusal: %s" % out)
+    expect(code == 1 and "ImportLandXml 没有完成: " + refused in err, "refusal exit: %s" % err)
     expect(open(book, "rb").read() == before, "a refused import changes nothing")
-    # Several alignments: each is offered in turn; all declined, nothing happens.
-    code, out, _ = run("run", book, "ImportLandXml", "--file", os.path.join(folder, "two_alignments.xml"))
-    expect(code == 1 and out.count("[回答: 否]") == 2 and open(book, "rb").read() == before,
-           "both declined: %s" % out)
-    code, out, _ = run("run", book, "ImportLandXml", "--file", os.path.join(folder, "two_alignments.xml"), "--yes")
-    expect("已导入线形 \"右转曲线\"" in out, "the first accepted: %s" % out)
-    compare_sheet(sheet_of(book), landxml_fixtures.RIGHT.expected_sheet(
-        radii={1: landxml_fixtures.grade_radius(landxml_fixtures.RIGHT_PROFILE, 1, 120.0), 2: 3000.0}), "menu import")
+    # Several alignments: one list to pick from, the first preselected;
+    # cancelled, nothing happens.
+    two = os.path.join(folder, "two_alignments.xml")
+    code, out, _ = run("run", book, "ImportLandXml", "--file", two, "--pick", "0")
+    expect(code == 1 and "列表[导入 LandXML]: (取消)" in out and "已取消: 没有导入线形" in out
+           and open(book, "rb").read() == before, "the list cancelled: %s" % out)
+    code, out, _ = run("run", book, "ImportLandXml", "--file", two, "--pick", "2")
+    expect(code == 0 and '列表[导入 LandXML]: #2 "Left road" 9 个平面线元, 长 610.000 m' in out
+           and "已导入线形 \"Left road\"" in out, "the second picked: %s" % out)
+    code, out, _ = run("run", book, "ImportLandXml", "--file", two)
+    expect(code == 0 and '列表[导入 LandXML]: #1 "右转曲线" 5 个平面线元, 长 630.000 m' in out
+           and "已导入线形 \"右转曲线\"" in out, "the preselected first: %s" % out)
+    R = landxml_fixtures.RIGHT
+    compare_sheet(sheet_of(book), R.expected_sheet(
+        radii={1: landxml_fixtures.grade_radius(R, 1, 120.0), 2: 3000.0}), "menu import")
+
+    # A workbook that is not one of ours says what to do, before any dialog.
+    stranger = os.path.join(SCRATCH, "stranger.xlsx")
+    openpyxl.Workbook().save(stranger)
+    code, out, _ = run("run", stranger, "ImportLandXml", "--file", two)
+    expect("导入 LandXML 失败: 当前工作簿不是本程序的模板工作簿 (缺少工作表\"曲线要素表\"): "
+           "请先用启动程序或 vialtrak new 新建工作簿" in out and "打开文件" not in out, "not our workbook: %s" % out)
+    code, _, err = run("landxml-import", stranger, two, "--alignment", "#1")
+    expect(code == 1 and "当前工作簿不是本程序的模板工作簿" in err, "not our workbook, CLI: %s" % err)
 
     exported = os.path.join(SCRATCH, "menu.xml")
     code, out, _ = run("run", book, "ExportLandXml", "--file", exported)
@@ -313,6 +425,8 @@ if __name__ == "__main__":
     os.makedirs(SCRATCH)
     test_fixture_imports()
     test_refusals()
+    test_choice_by_position()
+    test_real_file_leniency()
     test_export_and_round_trip()
     test_points()
     test_menu_commands()

@@ -30,16 +30,23 @@ class Road:
         self.profile = profile  # (station, elevation, kind, curve attributes)
         self.equation = equation  # (staAhead, staBack)
 
-    def expected_sheet(self, merged_elements=None, radii=None):
+    def user_station(self, internal):
+        """The file's profile stations run on through the station equation;
+        the sheet's are the user's: from the equation on, ahead of it."""
+        if self.equation and internal >= self.equation[1]:
+            return internal - (self.equation[1] - self.equation[0])
+        return internal
+
+    def expected_sheet(self, radii=None):
         rows = []
         for i, (station, z, _kind, _attrs) in enumerate(self.profile):
-            rows.append((station, z, (radii or {}).get(i, 0.0)))
+            rows.append((self.user_station(station), z, (radii or {}).get(i, 0.0)))
         return {
             "name": self.name,
             "B3": self.x, "B4": self.y, "B5": self.station, "B6": dms(self.azimuth),
             "B7": self.equation[0] if self.equation else None,
             "B8": self.equation[1] - self.equation[0] if self.equation else None,
-            "elements": merged_elements or self.elements,
+            "elements": self.elements,
             "profile": rows,
         }
 
@@ -127,8 +134,11 @@ def design_xml(roads, namespace=LANDXML_12, prefix="", encoding="UTF-8", scale=1
     return "\n".join(out) + "\n"
 
 
-def grade_radius(profile, i, length):
-    (s0, z0, _, _), (s1, z1, _, _), (s2, z2, _, _) = profile[i - 1], profile[i], profile[i + 1]
+def grade_radius(road, i, length):
+    """The radius of a parabola of that length at profile row i, with the
+    grades over the user's stations, as the sheet takes them."""
+    (s0, z0, _, _), (s1, z1, _, _), (s2, z2, _, _) = road.profile[i - 1], road.profile[i], road.profile[i + 1]
+    s0, s1, s2 = road.user_station(s0), road.user_station(s1), road.user_station(s2)
     return length / abs((z2 - z1) / (s2 - s1) - (z1 - z0) / (s1 - s0))
 
 
@@ -142,8 +152,9 @@ RIGHT = Road("右转曲线", 3000000.0, 500000.0, 45.5, 1000.0,
              RIGHT_PROFILE, equation=(1450.0, 1462.5))
 
 # Left-hand turns, a spiral between two finite radii, and an S-curve: two
-# clothoids with the same rate meeting at curvature zero, which the sheet
-# holds as one element; then a right arc straight into a line.
+# clothoids with the same rate meeting at curvature zero, which stay two rows
+# so that the inflection point keeps its station; then a right arc straight
+# into a line.
 LEFT = Road("Left road", 2500.0, -1200.0, 300.25, 0.0,
             [(100.0, 0.0, 0.0), (60.0, 0.0, -1 / 300), (50.0, -1 / 300, -1 / 300), (40.0, -1 / 300, -1 / 600),
              (70.0, -1 / 600, -1 / 600), (60.0, -1 / 600, 0.0), (60.0, 0.0, 1 / 600), (90.0, 1 / 600, 1 / 600),
@@ -153,11 +164,9 @@ LEFT = Road("Left road", 2500.0, -1200.0, 300.25, 0.0,
 
 def fixtures():
     """(file name, bytes, expected sheet or None, alignment argument)."""
-    right_radii = {1: grade_radius(RIGHT_PROFILE, 1, 120.0), 2: 3000.0}
+    right_radii = {1: grade_radius(RIGHT, 1, 120.0), 2: 3000.0}
     right_sheet = RIGHT.expected_sheet(radii=right_radii)
-    left_merged = LEFT.elements[:5] + [(120.0, -1 / 600, 1 / 600)] + LEFT.elements[7:]
-    left_sheet = LEFT.expected_sheet(merged_elements=left_merged,
-                                     radii={1: grade_radius(LEFT.profile, 1, 80.0)})
+    left_sheet = LEFT.expected_sheet(radii={1: grade_radius(LEFT, 1, 80.0)})
     out = []
     out.append(("right_12_utf8.xml", design_xml([RIGHT]).encode("utf-8"), right_sheet, None))
     # LandXML 1.1 under a prefix, UTF-16 with a byte-order mark; arcs by their
