@@ -51,7 +51,8 @@ host::Worksheet& CurveSheet(host::Host& host) {
   }
 }
 
-// Reads, checks and only then writes the sheet, from a file already read.
+}  // namespace
+
 ImportSummary ImportDesign(host::Worksheet& sheet, const LandXmlDocument& document, std::size_t alignment,
                            double tolerance) {
   const DesignAlignment design = ReadDesign(document, alignment, tolerance);
@@ -67,8 +68,6 @@ ImportSummary ImportDesign(host::Worksheet& sheet, const LandXmlDocument& docume
   summary.largestGapElement = deviation.element;
   return summary;
 }
-
-}  // namespace
 
 ImportSummary ImportLandXml(host::Host& host, const std::string& path, const std::optional<std::string>& alignment,
                             double tolerance) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "exchange/landxml_document.hpp"
 #include "exchange/setout_points.hpp"
 #include "host/host.hpp"
 #include "host/outcome.hpp"
@@ -32,6 +33,9 @@ struct ImportSummary {
 // `tolerance` in metres.
 ImportSummary ImportLandXml(host::Host& host, const std::string& path, const std::optional<std::string>& alignment,
                             double tolerance = kDefaultTolerance);
+// The same from a file already read, for the alignment at `index`.
+ImportSummary ImportDesign(host::Worksheet& sheet, const LandXmlDocument& document, std::size_t index,
+                           double tolerance);
 // The alignment as the ordinary load gives it, under the name in B1.
 std::size_t ExportLandXml(host::Host& host, const std::string& path);
 // The number of points written.

@@ -120,16 +120,22 @@ LandXmlDocument::LandXmlDocument(const std::string& path) {
   if (!in) throw UnreadableDesign("无法打开 LandXML 文件: " + path);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) throw UnreadableDesign("读取 LandXML 文件时出错: " + path);
+  Parse(bytes, path);
+}
 
+LandXmlDocument::LandXmlDocument(const Bytes& file) { Parse(file.bytes, file.name); }
+
+void LandXmlDocument::Parse(std::string_view bytes, const std::string& path) {
   pugi::xml_parse_result parsed;
   const unsigned options = pugi::parse_default | pugi::parse_declaration;
-  const std::string encoding = Has16BitLayout(bytes) ? std::string() : DeclaredEncoding(bytes);
+  const std::string head(bytes.substr(0, std::min<std::size_t>(bytes.size(), 4096)));
+  const std::string encoding = Has16BitLayout(head) ? std::string() : DeclaredEncoding(head);
   if (encoding.empty() || encoding == "utf-8" || encoding == "utf8" || encoding.rfind("utf-16", 0) == 0) {
     parsed = document_.load_buffer(bytes.data(), bytes.size(), options, pugi::encoding_auto);
   } else {
     std::string utf8;
     try {
-      utf8 = host::ToUtf8(bytes, encoding);
+      utf8 = host::ToUtf8(std::string(bytes), encoding);
     } catch (const Failure&) {
       throw UnreadableDesign("LandXML 文件声明的编码 \"" + encoding + "\" 无法识别: " + path);
     }

@@ -45,6 +45,12 @@ class LandXmlDocument {
  public:
   // Throws UnreadableDesign when the file cannot be read or is not LandXML.
   explicit LandXmlDocument(const std::string& path);
+  // The same from the file's bytes; `name` names it in messages.
+  struct Bytes {
+    std::string_view bytes;
+    std::string name;
+  };
+  explicit LandXmlDocument(const Bytes& file);
 
   pugi::xml_node Root() const { return document_.document_element(); }
   const DesignUnits& Units() const { return units_; }
@@ -53,6 +59,8 @@ class LandXmlDocument {
   std::string PointText(std::string_view name) const;
 
  private:
+  void Parse(std::string_view bytes, const std::string& name);
+
   pugi::xml_document document_;
   DesignUnits units_;
 };

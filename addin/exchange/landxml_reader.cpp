@@ -212,7 +212,7 @@ Settled Settle(const ElementReader& reader, const Point3& start, const Point3& e
   for (const Candidate& c : candidates) {
     if (!(c.length > 0) || !std::isfinite(c.length)) continue;
     const double gap = Distance(RunWithEngine(start, c).point, end);
-    double score = gap > reader.Tolerance() ? 1e6 + gap : 0;
+    double score = !(gap <= reader.Tolerance()) ? 1e6 + gap : 0;  // NaN is no fit either
     if (previous.present) score += std::fabs(Turn(previous.endDirection, c.direction));
     if (rot != 0 && c.sense != rot) score += 1e-9;
     if (best == nullptr || score < bestScore) {
@@ -222,7 +222,7 @@ Settled Settle(const ElementReader& reader, const Point3& start, const Point3& e
     }
   }
   if (best == nullptr) reader.Refuse("长度无法确定或不是正数");
-  if (bestGap > reader.Tolerance())
+  if (!(bestGap <= reader.Tolerance()))
     reader.Refuse("半径、长度与端点不符: 按其半径和长度算出的终点与文件的 End 点相差 " + Millimetres(bestGap));
   Settled s;
   s.label = reader.Label();
@@ -406,7 +406,7 @@ CoordGeom ReadCoordGeom(const LandXmlDocument& document, pugi::xml_node alignmen
 void CheckChaining(const std::vector<Settled>& elements, double tolerance) {
   for (std::size_t i = 1; i < elements.size(); ++i) {
     const double gap = Distance(elements[i - 1].end, elements[i].start);
-    if (gap > tolerance)
+    if (!(gap <= tolerance))
       throw Failure(elements[i].label + " 的起点与前一线元的终点不相接, 相差 " + Millimetres(gap) + ", 超过容许的 " +
                     Millimetres(tolerance));
   }
