@@ -63,6 +63,7 @@ ImportSummary ImportDesign(host::Worksheet& sheet, const LandXmlDocument& docume
   summary.elements = design.table.elements.size();
   summary.profileRows = design.table.profile.size();
   summary.stubs = design.stubs;
+  summary.profileNote = design.profileNote;
   summary.chainBreak = design.table.chainBreakStation != 0;
   summary.largestGap = deviation.largest;
   summary.largestGapElement = deviation.element;
@@ -103,6 +104,7 @@ std::string ImportMessage(const ImportSummary& s) {
   if (!s.largestGapElement.empty()) text += " (" + s.largestGapElement + ")";
   text += "。";
   if (s.stubs > 0) text += "略去 " + std::to_string(s.stubs) + " 个短于 1 mm 的线元。";
+  text += s.profileNote;
   if (s.profileRows == 0) text += "文件中没有纵断面: 请在 I–K 列输入纵断面后再计算";
   return text;
 }

@@ -23,6 +23,7 @@ struct ImportSummary {
   std::size_t elements = 0;
   std::size_t profileRows = 0;  // 0: the file has no profile, the sheet keeps its own
   std::size_t stubs = 0;        // elements shorter than 1 mm, left out
+  std::string profileNote;      // what of the profile the sheet holds otherwise than the file
   bool chainBreak = false;
   double largestGap = 0;  // metres between the design's points and the engine's
   std::string largestGapElement;

@@ -495,11 +495,25 @@ double ProfileStation(const CurveTable& table, const ProfilePoint& p, std::size_
 // R = L / |g2 - g1|, a circular curve keeps its radius, taken as positive.
 // Without a profile the table's
 // profile stays empty: the sheet keeps the one it has.
-void ReadProfile(const LandXmlDocument& document, pugi::xml_node alignment, CurveTable& table, double tolerance) {
+// The sheet takes a grade over the user's stations. A grade that runs across
+// the station equation then differs from the file's, which runs over the
+// internal stations: at the equation (user station staAhead) the sheet's
+// elevation lies this far from the file's. Nothing for a level grade.
+double ElevationOffAtEquation(const CurveTable& table, const ProfilePoint& a, const ProfilePoint& b, double userA,
+                              double userB) {
+  const double equation = table.chainBreakStation + table.chainBreakLength;  // internal
+  if (table.chainBreakStation == 0 || !(a.station < equation && equation < b.station)) return 0;
+  const double file = a.elevation + (b.elevation - a.elevation) * (equation - a.station) / (b.station - a.station);
+  const double sheet = a.elevation + (b.elevation - a.elevation) * (table.chainBreakStation - userA) / (userB - userA);
+  return std::fabs(sheet - file);
+}
+
+std::string ReadProfile(const LandXmlDocument& document, pugi::xml_node alignment, CurveTable& table,
+                        double tolerance) {
   pugi::xml_node profAlign;
   for (pugi::xml_node profile : Children(alignment, "Profile"))
     if ((profAlign = Child(profile, "ProfAlign"))) break;
-  if (!profAlign) return;
+  if (!profAlign) return {};
   std::vector<ProfilePoint> points = ReadProfilePoints(document, profAlign, tolerance);
   if (points.size() < 2) throw Failure("纵断面 (ProfAlign) 少于两个变坡点");
   for (std::size_t i = 0; i < points.size(); ++i) {
@@ -513,6 +527,14 @@ void ReadProfile(const LandXmlDocument& document, pugi::xml_node alignment, Curv
   }
   std::vector<double> stations;
   for (std::size_t i = 0; i < points.size(); ++i) stations.push_back(ProfileStation(table, points[i], i + 1));
+  std::string note;
+  for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+    const double off = ElevationOffAtEquation(table, points[i], points[i + 1], stations[i], stations[i + 1]);
+    if (off > 0.0005)
+      note += "纵断面第 " + std::to_string(i + 1) + "–" + std::to_string(i + 2) +
+              " 行的坡段跨过断链: 曲线要素表按用户桩号计坡, 在断链处的设计高程与文件相差 " + Millimetres(off) +
+              "。";
+  }
   for (std::size_t i = 0; i < points.size(); ++i) {
     const ProfilePoint& p = points[i];
     ProfileRow row{stations[i], p.elevation, 0};
@@ -536,6 +558,7 @@ void ReadProfile(const LandXmlDocument& document, pugi::xml_node alignment, Curv
     table.profile.insert(table.profile.begin() + 1,
                          ProfileRow{(a.station + b.station) / 2, (a.elevation + b.elevation) / 2, 0});
   }
+  return note;
 }
 
 std::vector<pugi::xml_node> AlignmentNodes(const LandXmlDocument& document) {
@@ -642,7 +665,7 @@ DesignAlignment ReadDesign(const LandXmlDocument& document, std::size_t index, d
   table.startStation = head.Length("staStart").value_or(0);
   FillElements(settled, design);
   ReadStationEquation(document, alignment, table, tolerance);
-  ReadProfile(document, alignment, table, tolerance);
+  design.profileNote = ReadProfile(document, alignment, table, tolerance);
   return design;
 }
 

@@ -37,6 +37,7 @@ struct DesignAlignment {
   CurveTable table;  // an empty profile: the file has none
   std::vector<DesignPiece> pieces;
   std::size_t stubs = 0;  // elements shorter than 1 mm, left out
+  std::string profileNote;  // what of the profile the sheet holds otherwise than the file
 };
 
 // An alignment of a file as a list to choose from shows it.

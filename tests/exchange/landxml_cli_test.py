@@ -93,6 +93,15 @@ def test_fixture_imports():
         got = sheet_of(book)
         compare_sheet(got, want, name, rel=1e-9)
         expect(got["L3"] == 1000 and got["B9"] == 1.5, "%s: cross slopes and B9 stay" % name)
+        if name == "right_12_utf8.xml":
+            # The grade from 1200 to 1500 (internal) runs across the equation
+            # at internal 1462.5, ahead 1450: the sheet's grade over the user
+            # stations 1200 to 1487.5 misses the file's elevation there.
+            file_z = 104 + (98 - 104) * (1462.5 - 1200) / 300
+            sheet_z = 104 + (98 - 104) * (1450 - 1200) / 287.5
+            note = "纵断面第 2–3 行的坡段跨过断链: 曲线要素表按用户桩号计坡, 在断链处的设计高程与文件相差 %.1f mm" % (
+                abs(sheet_z - file_z) * 1000)
+            expect(note in out, "%s: the grade across the equation is named: %s" % (name, out))
 
 
 REFUSALS = []

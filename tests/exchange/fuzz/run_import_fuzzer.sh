@@ -18,4 +18,5 @@ sources=("$here/import_fuzzer.cpp" "$root"/addin/exchange/*.cpp "$root"/addin/en
   "$root/addin/commands/load_alignment.cpp" "$root/addin/commands/row_blocks.cpp")
 libfuzzer_build "$work/import_fuzzer" "$here" "$root/addin/exchange" "$root/addin/engine" "$root/addin/host" \
   "$root/addin/commands" -- -I"$root/addin" "${sources[@]}" -lpugixml
-libfuzzer_run "$work/import_fuzzer" "$work" "$here/corpus" "$runs" -max_len=16384 -malloc_limit_mb=256
+libfuzzer_run "$work/import_fuzzer" "$work" "$here/corpus" "$runs" -max_len=16384 -malloc_limit_mb=256 \
+  -dict="$here/landxml.dict"
