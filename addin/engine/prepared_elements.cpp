@@ -26,7 +26,12 @@ namespace {
 // at most h times that sum over the degree plus two. The element is cut into
 // as many equal pieces as make that sum negligible.
 constexpr double kTailTolerance = 0x1p-56;
-constexpr uint32_t kMaxPieces = 1u << 16;  // an element needing more is evaluated from scratch
+// An element needing more pieces is evaluated from scratch (a curve that
+// turns by some hundred radians, likely a typing error), and so are the
+// elements beyond a budget for the table: memory stays in proportion to the
+// road. Ordinary elements need one to a few pieces.
+constexpr uint32_t kMaxPieces = 4096;
+constexpr std::size_t kPieceBudgetPerElement = 64;
 constexpr int kTailTerms = 40;             // far enough for x, y below 1
 
 double TangentTail(double x, double y) {
@@ -101,6 +106,7 @@ PreparedTable Prepare(std::span<const Element> elements) {
   table.count = elements.size();
   table.elements.reserve(elements.size());
   std::vector<std::size_t> firstPieces;  // pointers are set once the list has stopped growing
+  const std::size_t budget = kPieceBudgetPerElement * elements.size() + kMaxPieces;
   for (const Element& e : elements) {
     PreparedElement p;
     p.startAzimuth = e.StartAzimuth;
@@ -112,9 +118,10 @@ PreparedTable Prepare(std::span<const Element> elements) {
     // A length that is not positive fails or is meant to fail from scratch.
     if (finite && e.Length > 0) {
       if (p.k1 != p.k2 || p.k1 * p.k2 != 0) {
-        p.pieces = PiecesNeeded(e.Length, p.k1, p.k2);
-        if (p.pieces != 0) {
+        const uint32_t pieces = PiecesNeeded(e.Length, p.k1, p.k2);
+        if (pieces != 0 && table.pieces.size() + pieces <= budget) {
           p.kind = PreparedElement::Kind::Curve;
+          p.pieces = pieces;
           p.piecesPerMetre = p.pieces / e.Length;
           firstPieces.push_back(table.pieces.size());
           PrepareCurve(e, p.pieces, table.pieces);

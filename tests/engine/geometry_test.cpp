@@ -207,7 +207,8 @@ TEST(PointAtStation, ClothoidMatchesIntegratedDirection) {
 
 // The chord from distance `from` to distance `to` along the element by the
 // same Gauss-Legendre rule in extended precision, over pieces that turn by at
-// most a thousandth of a radian: good to far below a nanometre even over ten
+// most a hundredth of a radian (the rule's error is of the order of that
+// turn to the tenth power): good to far below a nanometre even over ten
 // kilometres.
 struct PreciseChord {
   long double x = 0, y = 0;
@@ -224,7 +225,7 @@ PreciseChord IntegratePrecisely(const Element& e, double from, double to) {
   const long double k1 = e.StartCurvature;
   const long double c = (static_cast<long double>(e.EndCurvature) - k1) / (2 * static_cast<long double>(e.Length));
   const double turn = std::max(std::fabs(e.StartCurvature), std::fabs(e.EndCurvature)) * (to - from);
-  const int pieces = std::max(20, static_cast<int>(turn * 1000));
+  const int pieces = std::max(20, static_cast<int>(turn * 100));
   const long double h = (static_cast<long double>(to) - from) / pieces;
   PreciseChord chord;
   for (int i = 0; i < pieces; ++i) {
@@ -259,6 +260,7 @@ TEST(PointAtStation, PreparedCurvesWithinANanometre) {
       MakeElement(45.5, 300, 1.0 / 600, 1.0 / 600, 3000000, 500000, 1250),
       MakeElement(100, 100, -1.0 / 15, -1.0 / 15, 3000000, 500000),  // a hairpin, past a whole circle
       MakeElement(330, 20000, 1.0 / 5000, 1.0 / 5000, 3000000, 500000),
+      MakeElement(10, 1000, 1, 1, 3000000, 500000),  // a thousand radians: evaluated from scratch
   };
   for (const Element& element : cases) {
     Alignment a;
