@@ -10,6 +10,8 @@
 #include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
 
+#include <algorithm>
+
 #include "calc/uno_strings.hpp"
 
 namespace vialtrak::calc {
@@ -22,7 +24,10 @@ using uno::Any;
 using uno::Reference;
 
 // Sizes in the dialog's own units (about a quarter of a character wide).
-constexpr sal_Int32 kWidth = 150;
+constexpr sal_Int32 kMinWidth = 150;
+constexpr sal_Int32 kMaxWidth = 480;
+constexpr sal_Int32 kCharWidth = 4;      // of a Latin letter; a Chinese one takes two
+constexpr sal_Int32 kMostLinesShown = 12;  // a longer list scrolls
 constexpr sal_Int32 kMargin = 6;
 constexpr sal_Int32 kLineHeight = 10;
 constexpr sal_Int32 kButtonWidth = 45;
@@ -33,6 +38,29 @@ void Place(const Reference<XPropertySet>& control, sal_Int32 x, sal_Int32 y, sal
   control->setPropertyValue("PositionY", Any(y));
   control->setPropertyValue("Width", Any(width));
   control->setPropertyValue("Height", Any(height));
+}
+
+// The columns a text takes: one for a letter of two bytes or less in UTF-8,
+// two for a wider one (Chinese), none for a continuation byte.
+std::size_t Columns(const std::string& text) {
+  std::size_t columns = 0;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80 || (byte >= 0xC0 && byte < 0xE0))
+      columns += 1;
+    else if (byte >= 0xE0)
+      columns += 2;
+  }
+  return columns;
+}
+
+// Wide enough for the longest text, within bounds: long entries (names with
+// their element counts and lengths) are read whole.
+sal_Int32 DialogWidth(const std::string& prompt, const std::vector<std::string>& entries) {
+  std::size_t widest = Columns(prompt);
+  for (const std::string& entry : entries) widest = std::max(widest, Columns(entry));
+  const auto wanted = static_cast<sal_Int32>(std::min<std::size_t>(widest, kMaxWidth)) * kCharWidth + 2 * kMargin + 8;
+  return std::clamp(wanted, kMinWidth, kMaxWidth);
 }
 
 Reference<XPropertySet> AddControl(const Reference<css::lang::XMultiServiceFactory>& dialog, const char* service,
@@ -60,18 +88,20 @@ int32_t PickFromList(const Reference<uno::XComponentContext>& context, const Ref
   const auto services = context->getServiceManager();
   const Reference<css::lang::XMultiServiceFactory> model(
       services->createInstanceWithContext("com.sun.star.awt.UnoControlDialogModel", context), uno::UNO_QUERY_THROW);
-  const sal_Int32 listHeight = kLineHeight * static_cast<sal_Int32>(entries.size()) + 4;
+  const sal_Int32 width = DialogWidth(prompt, entries);
+  const auto lines = static_cast<sal_Int32>(std::min<std::size_t>(entries.size(), kMostLinesShown));
+  const sal_Int32 listHeight = kLineHeight * lines + 4;
   const sal_Int32 buttonsY = 2 * kMargin + kLineHeight + listHeight;
   const Reference<XPropertySet> dialogProperties(model, uno::UNO_QUERY_THROW);
-  Place(dialogProperties, 100, 80, kWidth, buttonsY + kButtonHeight + kMargin);
+  Place(dialogProperties, 100, 80, width, buttonsY + kButtonHeight + kMargin);
   dialogProperties->setPropertyValue("Title", Any(Ou(title)));
 
   const Reference<XPropertySet> label = AddControl(model, "com.sun.star.awt.UnoControlFixedTextModel", "prompt");
-  Place(label, kMargin, kMargin, kWidth - 2 * kMargin, kLineHeight);
+  Place(label, kMargin, kMargin, width - 2 * kMargin, kLineHeight);
   label->setPropertyValue("Label", Any(Ou(prompt)));
 
   const Reference<XPropertySet> list = AddControl(model, "com.sun.star.awt.UnoControlListBoxModel", "entries");
-  Place(list, kMargin, kMargin + kLineHeight + 2, kWidth - 2 * kMargin, listHeight);
+  Place(list, kMargin, kMargin + kLineHeight + 2, width - 2 * kMargin, listHeight);
   uno::Sequence<OUString> items(static_cast<sal_Int32>(entries.size()));
   for (std::size_t i = 0; i < entries.size(); ++i) items.getArray()[i] = Ou(entries[i]);
   list->setPropertyValue("StringItemList", Any(items));
@@ -79,9 +109,9 @@ int32_t PickFromList(const Reference<uno::XComponentContext>& context, const Ref
     list->setPropertyValue("SelectedItems", Any(uno::Sequence<sal_Int16>{static_cast<sal_Int16>(preselected)}));
 
   const Reference<XPropertySet> ok =
-      AddButton(model, "ok", "确定", awt::PushButtonType_OK, kWidth - 2 * (kButtonWidth + kMargin), buttonsY);
+      AddButton(model, "ok", "确定", awt::PushButtonType_OK, width - 2 * (kButtonWidth + kMargin), buttonsY);
   ok->setPropertyValue("DefaultButton", Any(true));
-  AddButton(model, "cancel", "取消", awt::PushButtonType_CANCEL, kWidth - kButtonWidth - kMargin, buttonsY);
+  AddButton(model, "cancel", "取消", awt::PushButtonType_CANCEL, width - kButtonWidth - kMargin, buttonsY);
 
   const Reference<awt::XControl> dialog(
       services->createInstanceWithContext("com.sun.star.awt.UnoControlDialog", context), uno::UNO_QUERY_THROW);
