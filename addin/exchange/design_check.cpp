@@ -25,7 +25,7 @@ EngineDeviation CheckWithEngine(const DesignAlignment& design, double tolerance)
   const DesignPiece* worst = nullptr;
   for (const DesignPiece& piece : design.pieces) {
     const Element& element = alignment.Elements.at(piece.element);
-    const double from = element.StartStation + piece.offset;
+    const double from = element.StartStation;
     const Point3 start = PointAtStation(alignment, element, from, -1, 0);
     const Point3 end = PointAtStation(alignment, element, from + piece.length, -1, 0);
     for (const auto& [engine, own] : {std::pair{start, piece.start}, std::pair{end, piece.end}}) {

@@ -417,7 +417,7 @@ void CheckChaining(const std::vector<Settled>& elements, double tolerance) {
 // station in the station table.
 void FillElements(const std::vector<Settled>& settled, DesignAlignment& design) {
   for (const Settled& s : settled) {
-    design.pieces.push_back(DesignPiece{s.label, s.start, s.end, design.table.elements.size(), 0, s.way.length});
+    design.pieces.push_back(DesignPiece{s.label, s.start, s.end, design.table.elements.size(), s.way.length});
     design.table.elements.push_back(LineElement{s.way.length, s.way.k1, s.way.k2});
   }
 }

@@ -23,13 +23,12 @@ class SeveralAlignments : public Failure {
 };
 
 // One horizontal element as the file gives it, for the check against the
-// engine: where it starts and ends along the table's elements.
+// engine: its own start and end, and its row of the table.
 struct DesignPiece {
   std::string label;  // names the element in messages
   Point3 start;
   Point3 end;
   std::size_t element = 0;  // index into CurveTable::elements
-  double offset = 0;        // distance of its start from that element's start
   double length = 0;
 };
 
