@@ -491,10 +491,6 @@ double ProfileStation(const CurveTable& table, const ProfilePoint& p, std::size_
   return UserStation(chain, p.station);
 }
 
-// PVI rows; a parabola of length L at a PVI becomes the radius
-// R = L / |g2 - g1|, a circular curve keeps its radius, taken as positive.
-// Without a profile the table's
-// profile stays empty: the sheet keeps the one it has.
 // The sheet takes a grade over the user's stations. A grade that runs across
 // the station equation then differs from the file's, which runs over the
 // internal stations: at the equation (user station staAhead) the sheet's
@@ -508,6 +504,10 @@ double ElevationOffAtEquation(const CurveTable& table, const ProfilePoint& a, co
   return std::fabs(sheet - file);
 }
 
+// PVI rows; a parabola of length L at a PVI becomes the radius
+// R = L / |g2 - g1|, a circular curve keeps its radius, taken as positive.
+// Without a profile the table's profile stays empty: the sheet keeps the one
+// it has. Answers what the message should say about the profile, if anything.
 std::string ReadProfile(const LandXmlDocument& document, pugi::xml_node alignment, CurveTable& table,
                         double tolerance) {
   pugi::xml_node profAlign;
