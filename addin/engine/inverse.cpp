@@ -191,7 +191,7 @@ StationOffset Project(const Alignment& alignment, const Point3& m, double chainB
       prepared = table != nullptr ? prepared::Row(*table, elements, static_cast<std::size_t>(e)) : nullptr;
     }
     const Element& element = elements[e];
-    PreparedStep fast;
+    PreparedStep fast{};
     preparedStep = prepared != nullptr && prepared::Step(*prepared, s - element.StartStation, fast);
     if (preparedStep) {
       step.p = MovedFromStart(element, fast.dX, fast.dY);

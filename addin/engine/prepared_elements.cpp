@@ -69,8 +69,7 @@ void PrepareCurve(const Element& e, uint32_t pieces, std::vector<CurvePiece>& ou
     CurvePiece piece{};
     piece.middle = e.Length * (j + 0.5) / pieces;
     const Point3 middle = PlanePointAtStation(fromOrigin, piece.middle);
-    piece.chordX = middle.X;
-    piece.chordY = middle.Y;
+    piece.chord = PlanePair{middle.X, middle.Y};
     const double t = piece.middle;
     const double theta = start + e.StartCurvature * t + c * t * t;
     const double kappa = e.StartCurvature + 2 * c * t;
@@ -79,9 +78,9 @@ void PrepareCurve(const Element& e, uint32_t pieces, std::vector<CurvePiece>& ou
     double previousRe = 0, previousIm = 0;  // a_(n-1)
     double re = 1, im = 0;                  // a_n
     for (int n = 0; n <= kPieceDegree; ++n) {
-      // e^(i theta) a_n / (n + 1)
-      piece.re[n] = (cosTheta * re - sinTheta * im) / (n + 1);
-      piece.im[n] = (sinTheta * re + cosTheta * im) / (n + 1);
+      // e^(i theta) a_n / (n + 1), and its derivative's term
+      piece.chordTerms[n] = PlanePair{cosTheta * re - sinTheta * im, sinTheta * re + cosTheta * im} / (n + 1.0);
+      piece.tangentTerms[n] = (n + 1.0) * piece.chordTerms[n];
       const double nextRe = -(kappa * im + 2 * c * previousIm) / (n + 1);
       const double nextIm = (kappa * re + 2 * c * previousRe) / (n + 1);
       previousRe = re;
@@ -91,11 +90,6 @@ void PrepareCurve(const Element& e, uint32_t pieces, std::vector<CurvePiece>& ou
     }
     out.push_back(piece);
   }
-}
-
-bool Holds(const PreparedElement& p, const Element& e) {
-  return p.startAzimuth == e.StartAzimuth && p.length == e.Length && p.k1 == e.StartCurvature &&
-         p.k2 == e.EndCurvature;
 }
 
 }  // namespace
@@ -156,110 +150,6 @@ const PreparedTable* TableFor(const Alignment& alignment) {
   const PreparedTable& table = tables->prepared;
   if (table.rows != alignment.Elements.data() || table.count != alignment.Elements.size()) return nullptr;
   return &table;
-}
-
-const PreparedElement* Row(const PreparedTable& table, std::span<const Element> elements, std::size_t index) {
-  if (index >= table.count) return nullptr;
-  const PreparedElement& p = table.elements[index];
-  if (p.kind == PreparedElement::Kind::Scratch || !Holds(p, elements[index])) return nullptr;
-  return &p;
-}
-
-const PreparedElement* ForRow(const Alignment& alignment, std::size_t index) {
-  const PreparedTable* table = TableFor(alignment);
-  return table != nullptr ? Row(*table, alignment.Elements, index) : nullptr;
-}
-
-const PreparedElement* For(const Alignment& alignment, const Element& element) {
-  // Addresses as numbers: the element may belong to no table at all.
-  const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(&element);
-  const std::uintptr_t rows = reinterpret_cast<std::uintptr_t>(alignment.Elements.data());
-  const std::size_t index = (at - rows) / sizeof(Element);
-  if (at < rows || index >= alignment.Elements.size() || (at - rows) % sizeof(Element) != 0) return nullptr;
-  return ForRow(alignment, index);
-}
-
-namespace {
-
-const CurvePiece* PieceHolding(const PreparedElement& p, double s) {
-  if (!(s >= 0 && s <= p.length)) return nullptr;
-  const auto j = std::min(static_cast<uint32_t>(s * p.piecesPerMetre), p.pieces - 1);
-  return p.firstPiece + j;
-}
-
-// c[0] + c[1] u + ... + c[9] u^9 in Estrin's order: the powers of u and the
-// pairs are independent, so the processor overlaps them, where Horner's rule
-// waits for each step in turn.
-static_assert(kPieceDegree == 9, "the evaluation is written out for degree 9");
-double Polynomial(const double (&c)[kPieceDegree + 1], double u) {
-  const double u2 = u * u;
-  const double u4 = u2 * u2;
-  const double low = (c[0] + c[1] * u) + (c[2] + c[3] * u) * u2;
-  const double middle = (c[4] + c[5] * u) + (c[6] + c[7] * u) * u2;
-  const double high = c[8] + c[9] * u;
-  return low + (middle + high * u4) * u4;
-}
-
-// The chord from the piece's middle to the distance u from it, added to the
-// chord to the middle.
-void PieceChord(const CurvePiece& piece, double u, double& dX, double& dY) {
-  dX = piece.chordX + u * Polynomial(piece.re, u);
-  dY = piece.chordY + u * Polynomial(piece.im, u);
-}
-
-}  // namespace
-
-bool Chord(const PreparedElement& p, double s, double& dX, double& dY) {
-  switch (p.kind) {
-    case PreparedElement::Kind::Straight:
-      dX = p.cosStart * s;
-      dY = p.sinStart * s;
-      return true;
-    case PreparedElement::Kind::Curve: {
-      const CurvePiece* piece = PieceHolding(p, s);
-      if (piece == nullptr) return false;
-      PieceChord(*piece, s - piece->middle, dX, dY);
-      return true;
-    }
-    case PreparedElement::Kind::Scratch:
-      break;
-  }
-  return false;
-}
-
-bool Step(const PreparedElement& p, double s, PreparedStep& step) {
-  switch (p.kind) {
-    case PreparedElement::Kind::Straight:
-      step.dX = p.cosStart * s;
-      step.dY = p.sinStart * s;
-      step.cosNormal = p.cosNormal;
-      step.sinNormal = p.sinNormal;
-      step.cosTangent = p.cosTangent;
-      step.sinTangent = p.sinTangent;
-      return true;
-    case PreparedElement::Kind::Curve: {
-      const CurvePiece* piece = PieceHolding(p, s);
-      if (piece == nullptr) return false;
-      const double u = s - piece->middle;
-      PieceChord(*piece, u, step.dX, step.dY);
-      // The tangent is the chord's derivative.
-      double re[kPieceDegree + 1];
-      double im[kPieceDegree + 1];
-      for (int n = 0; n <= kPieceDegree; ++n) {
-        re[n] = (n + 1) * piece->re[n];
-        im[n] = (n + 1) * piece->im[n];
-      }
-      step.cosTangent = Polynomial(re, u);
-      step.sinTangent = Polynomial(im, u);
-      break;
-    }
-    case PreparedElement::Kind::Scratch:
-      return false;
-  }
-  // The normal is the tangent turned back by 90 degrees.
-  step.cosNormal = step.sinTangent;
-  step.sinNormal = -step.cosTangent;
-  return true;
 }
 
 }  // namespace prepared

@@ -32,6 +32,9 @@ std::size_t GridSearch(const StationGrid& grid, std::span<const Row> rows, doubl
   const double bucket = (station - grid.low) * grid.scale;
   if (!(bucket >= 0 && bucket < static_cast<double>(grid.start.size()))) return Bisect(rows, before);
   std::size_t i = grid.start[static_cast<std::size_t>(bucket)];
+  // The guess falls short by one row about as often as not: that step is
+  // taken as an addition rather than a branch the processor would guess at.
+  if (i < rows.size()) i += before(rows[i]) ? 1 : 0;
   while (i < rows.size() && before(rows[i])) ++i;
   while (i > 0 && !before(rows[i - 1])) --i;
   return i;
