@@ -184,7 +184,13 @@ void MemoryWorksheet::ReserveRows(int32_t rows) {
 }
 
 void MemoryWorksheet::NoteChange(CellAddress cell) {
-  changed_.push_back(Key(cell));
+  const uint64_t key = Key(cell);
+  const bool inOrder = changedSorted_ == changed_.size() && (changed_.empty() || key > changed_.back());
+  changed_.push_back(key);
+  if (inOrder) {
+    changedSorted_ = changed_.size();
+    return;
+  }
   // Writing the same cells again and again must not grow the list forever.
   if (changed_.size() > 2 * changedSorted_ + 4096) ChangedCells();
 }
@@ -193,6 +199,28 @@ void MemoryWorksheet::Set(CellAddress cell, const CellValue& value) {
   CheckAddress(cell);
   Store(SlotAt(cell), value);
   NoteChange(cell);
+}
+
+void MemoryWorksheet::SetBlock(const RangeAddress& range, const std::vector<CellValue>& values) {
+  const bool inside = range.first.row >= 1 && range.first.column >= 1 && range.last.row <= kMaxRows &&
+                      range.last.column <= kMaxColumns;
+  if (!inside) {
+    Worksheet::SetBlock(range, values);  // fails at the first cell outside, as Set does
+    return;
+  }
+  if (range.first.row > range.last.row || range.first.column > range.last.column) return;
+  // The same cells as Set one by one, with the bounds checked and the rows
+  // grown once for the whole block.
+  if (range.last.row > RowCount()) rows_.resize(static_cast<std::size_t>(range.last.row));
+  const CellValue blank;
+  std::size_t i = 0;
+  for (int32_t r = range.first.row; r <= range.last.row; ++r) {
+    Row& row = rows_[static_cast<std::size_t>(r - 1)];
+    for (int32_t c = range.first.column; c <= range.last.column; ++c) {
+      Store(row.At(c), i < values.size() ? values[i++] : blank);
+      NoteChange({r, c});
+    }
+  }
 }
 
 void MemoryWorksheet::ClearContents(const RangeAddress& range) {
@@ -212,9 +240,13 @@ void MemoryWorksheet::ClearContents(const RangeAddress& range) {
 }
 
 std::vector<CellAddress> MemoryWorksheet::ChangedCells() const {
-  std::sort(changed_.begin(), changed_.end());
-  changed_.erase(std::unique(changed_.begin(), changed_.end()), changed_.end());
-  changedSorted_ = changed_.size();
+  if (changedSorted_ < changed_.size()) {
+    const auto unsorted = changed_.begin() + static_cast<std::ptrdiff_t>(changedSorted_);
+    std::sort(unsorted, changed_.end());
+    std::inplace_merge(changed_.begin(), unsorted, changed_.end());
+    changed_.erase(std::unique(changed_.begin(), changed_.end()), changed_.end());
+    changedSorted_ = changed_.size();
+  }
   std::vector<CellAddress> cells;
   cells.reserve(changed_.size());
   for (uint64_t key : changed_) cells.push_back(FromKey(key));

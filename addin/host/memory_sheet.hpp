@@ -31,6 +31,7 @@ class MemoryWorksheet : public Worksheet {
   CellValue Get(CellAddress cell) const override;
   void Set(CellAddress cell, const CellValue& value) override;
   void ClearContents(const RangeAddress& range) override;
+  void SetBlock(const RangeAddress& range, const std::vector<CellValue>& values) override;
 
   // Rows 1..RowCount() may hold values; rows beyond are blank.
   int32_t RowCount() const { return static_cast<int32_t>(rows_.size()); }
@@ -44,7 +45,10 @@ class MemoryWorksheet : public Worksheet {
   bool Changed() const { return !changed_.empty(); }
   // The cells set or cleared since MarkClean(), by row then column, each once.
   std::vector<CellAddress> ChangedCells() const;
-  void MarkClean() { changed_.clear(); }
+  void MarkClean() {
+    changed_.clear();
+    changedSorted_ = 0;
+  }
 
   // Set a cell, or a whole row, without counting it as a change (used while
   // a file is read). LoadRow takes (column, value) pairs.
@@ -83,8 +87,10 @@ class MemoryWorksheet : public Worksheet {
   std::deque<Text> texts_;
   std::vector<uint32_t> freeTexts_;  // entries of texts_ no cell uses
   std::unordered_map<std::string_view, uint32_t> textIndex_;  // entry of each text in use
-  // Keys of changed cells in the order of change; sorted and made unique on
-  // demand, so a long run of writes costs eight bytes per cell.
+  // Keys of changed cells: the first changedSorted_ sorted and unique, the
+  // rest in the order of change, sorted in on demand, so a long run of
+  // writes costs eight bytes per cell. Cells written in order, row by row as
+  // commands write their results, extend the sorted part directly.
   mutable std::vector<uint64_t> changed_;
   mutable std::size_t changedSorted_ = 0;
 };

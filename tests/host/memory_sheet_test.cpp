@@ -86,6 +86,30 @@ TEST(MemoryWorksheet, RecordsChangedCellsInOrderOnce) {
   EXPECT_TRUE(sheet.ChangedCells().empty());
 }
 
+// Blocks written row by row, as commands write their results, then cells
+// before them and a block over them: each changed cell once, in order.
+TEST(MemoryWorksheet, BlocksInAndOutOfOrderRecordEachChangeOnce) {
+  MemoryWorksheet sheet("隧道断面计算");
+  sheet.Set({1, 1}, CellValue::Of(std::string("里程")));
+  sheet.MarkClean();
+  const CellValue a = CellValue::Of(1.0), b = CellValue::Of(std::string("超挖"));
+  sheet.SetBlock(ParseA1("D3:E4"), {a, b, a, b});
+  sheet.SetBlock(ParseA1("D5:E5"), {a});  // values run short: the rest is blank
+  sheet.Set({2, 6}, a);
+  sheet.SetBlock(ParseA1("E4:F5"), {b, b, b, b});
+  sheet.SetBlock({{9, 3}, {9, 1}}, {a});  // no cells
+  const std::vector<CellAddress> expected = {{2, 6}, {3, 4}, {3, 5}, {4, 4}, {4, 5}, {4, 6},
+                                             {5, 4}, {5, 5}, {5, 6}};
+  EXPECT_EQ(sheet.ChangedCells(), expected);
+  EXPECT_EQ(sheet.GetBlock(ParseA1("D3:F5")), (std::vector<CellValue>{a, b, {}, a, b, b, a, b, b}));
+  EXPECT_EQ(sheet.RowCount(), 5);
+  EXPECT_THROW(sheet.SetBlock({{1, kMaxColumns}, {1, kMaxColumns + 1}}, {a, a}), Failure);
+  sheet.MarkClean();
+  sheet.SetBlock(ParseA1("A7:A8"), {a, a});
+  sheet.SetBlock(ParseA1("A6:A6"), {a});
+  EXPECT_EQ(sheet.ChangedCells(), (std::vector<CellAddress>{{6, 1}, {7, 1}, {8, 1}}));
+}
+
 TEST(MemoryWorksheet, RowsAndBlocks) {
   MemoryWorksheet sheet("成果表");
   sheet.Range("A3:C4").SetValue(1.5);
