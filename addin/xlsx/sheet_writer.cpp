@@ -53,12 +53,51 @@ std::string EscapedText(std::string_view text) {
   return out;
 }
 
+// Writes the shortest text of a rounded measure (0.1 <= |value| < 1e13, a
+// fraction of at most 14 significant digits) and returns its end; nullptr
+// for any other value. That text is what std::to_chars writes, found with
+// less work: with I digits before the point and d after, I + d <= 14, the
+// decimal n / 10^d reads back as value only if |n - value * 10^d| < 0.03
+// (half an ulp of value, and the rounding of the product, each at most
+// 10^(I + d) * 2^-53). So at each d one n is a candidate, it is the only
+// one, and the smallest d whose candidate reads back gives the shortest
+// text. Division of the exact n and 10^d rounds as reading the decimal
+// does. Scientific notation is longer for these values.
+char* WriteRoundedMeasure(char* out, double value) {
+  static constexpr std::array<double, 15> kPowers = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6, 1e7,
+                                                     1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14};
+  const double magnitude = std::fabs(value);
+  if (!(magnitude >= 0.1 && magnitude < 1e13) || magnitude == std::nearbyint(magnitude)) return nullptr;
+  int integerDigits = 0;
+  while (integerDigits < 13 && magnitude >= kPowers[static_cast<std::size_t>(integerDigits)]) ++integerDigits;
+  for (int d = 1; integerDigits + d <= 14; ++d) {
+    const double scale = kPowers[static_cast<std::size_t>(d)];
+    const double scaled = magnitude * scale;
+    const double n = std::nearbyint(scaled);
+    if (std::fabs(scaled - n) > 0.1 || n / scale != magnitude) continue;
+    const auto digits = static_cast<uint64_t>(n);
+    const auto unit = static_cast<uint64_t>(scale);
+    if (value < 0) *out++ = '-';
+    out = std::to_chars(out, out + 16, digits / unit).ptr;
+    *out++ = '.';
+    uint64_t fraction = digits % unit;
+    for (int i = d - 1; i >= 0; --i, fraction /= 10) out[i] = static_cast<char>('0' + fraction % 10);
+    return out + d;
+  }
+  return nullptr;
+}
+
+// The text of a finite number into a buffer of 32 characters; returns its end.
+char* WriteNumber(char* out, double value) {
+  if (char* end = WriteRoundedMeasure(out, value)) return end;
+  return std::to_chars(out, out + 32, value).ptr;
+}
+
 }  // namespace
 
 std::string NumberText(double value) {
   char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
+  return std::string(buffer, WriteNumber(buffer, value));
 }
 
 SheetRewriter::SheetRewriter(std::unique_ptr<ByteSource> original, const MemoryWorksheet& sheet)
@@ -394,7 +433,7 @@ void SheetRewriter::WriteCell(CellAddress cell, std::string_view style) {
     case CellValue::Kind::Number:
       if (std::isfinite(value.number)) {
         char number[32];
-        const auto numberEnd = std::to_chars(number, number + sizeof number, value.number).ptr;
+        const char* numberEnd = WriteNumber(number, value.number);
         append({"><", prefix_, "v>", std::string_view(number, numberEnd - number), "</", prefix_, "v>"});
       } else {
         append({" t=\"e\"><", prefix_, "v>#NUM!</", prefix_, "v>"});

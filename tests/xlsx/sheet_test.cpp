@@ -1,6 +1,11 @@
 // Reading and rewriting worksheet XML, without a zip around it.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <random>
+
 #include "engine/failure.hpp"
 #include "xlsx/sheet_reader.hpp"
 #include "xlsx/sheet_writer.hpp"
@@ -268,6 +273,30 @@ TEST(SheetRewriter, NumbersReadBackExactly) {
     const std::string text = NumberText(value);
     std::sscanf(text.c_str(), "%lf", &back);
     EXPECT_EQ(back, value) << text;
+  }
+}
+
+// Results rounded to a few decimals, at every size, and arbitrary doubles:
+// the same text as the standard library's shortest form.
+TEST(SheetRewriter, NumbersAreWrittenInTheirShortestForm) {
+  std::mt19937_64 random(11);
+  std::vector<double> values = {0.1, -0.1, 0.09999999999999999, 0.25, 0.5, 1.5, 9.999999999999998, 1e13 - 0.5,
+                                9999999999999.9, 1234567890123.4, 0.30000000000000004, 2.675, 1e-5, 0.001, 100.0};
+  for (int i = 0; i < 200000; ++i) {
+    const double magnitude = std::pow(10.0, std::uniform_real_distribution<double>(-3, 15)(random));
+    const int decimals = static_cast<int>(random() % 10);
+    const double scale = std::pow(10.0, decimals);
+    double value = std::round(magnitude * scale) / scale;
+    if (random() % 2) value = -value;
+    values.push_back(value);
+    values.push_back(std::nextafter(value, 0.0));
+    values.push_back(std::bit_cast<double>(random()));
+  }
+  for (double value : values) {
+    if (!std::isfinite(value)) continue;
+    char expected[64];
+    const auto end = std::to_chars(expected, expected + sizeof expected, value).ptr;
+    ASSERT_EQ(NumberText(value), std::string(expected, end)) << std::hexfloat << value;
   }
 }
 
