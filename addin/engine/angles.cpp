@@ -11,8 +11,11 @@ using arithmetic::Finite;
 using arithmetic::Sign;
 
 // Fix(v * 10^n + Sgn(v) * 0.5) / 10^n: halves go away from zero.
+// The powers of ten up to 10^22 are exact doubles, as pow gives them.
 double RoundHalfAway(double value, int16_t decimals) {
-  const double scale = std::pow(10.0, decimals);
+  static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const double scale = decimals >= 0 && decimals <= 22 ? kPowers[decimals] : std::pow(10.0, decimals);
   const double scaled = Finite(value * scale, "按小数位数舍入时数值过大");
   return Finite(std::trunc(scaled + Sign(value) * 0.5) / scale, "按小数位数舍入时数值过大");
 }

@@ -26,6 +26,18 @@ TEST(RoundHalfAway, HalvesGoAwayFromZero) {
     EXPECT_DOUBLE_EQ(RoundHalfAway(c.value, c.decimals), c.expected) << c.value << " to " << c.decimals;
 }
 
+// Bit for bit the formula with 10^n from pow, for every count of decimals.
+TEST(RoundHalfAway, AgreesExactlyWithPowersFromPow) {
+  const double values[] = {3500123.4567895, -0.0005, 2.675, 1.0 / 3.0, -123456.78901234, 0.1, 9.5e-7};
+  for (int16_t decimals = -3; decimals <= 25; ++decimals) {
+    for (double value : values) {
+      const double scale = std::pow(10.0, decimals);
+      const double expected = std::trunc(value * scale + (value < 0 ? -0.5 : 0.5)) / scale;
+      EXPECT_EQ(RoundHalfAway(value, decimals), expected) << value << " to " << decimals;
+    }
+  }
+}
+
 TEST(RoundHalfAway, OverflowFails) {
   EXPECT_THROW(RoundHalfAway(1e306, 6), ArithmeticFailure);
   EXPECT_THROW(RoundHalfAway(std::numeric_limits<double>::quiet_NaN(), 3), ArithmeticFailure);
