@@ -95,6 +95,12 @@ char* WriteNumber(char* out, double value) {
 
 }  // namespace
 
+SheetRewriter::CellMarkup::CellMarkup(const std::string& prefix)
+    : prefix(prefix),
+      open("<" + prefix + "c r=\""),
+      value("><" + prefix + "v>"),
+      valueEnd("</" + prefix + "v></" + prefix + "c>") {}
+
 std::string NumberText(double value) {
   char buffer[32];
   return std::string(buffer, WriteNumber(buffer, value));
@@ -422,9 +428,10 @@ void SheetRewriter::WriteCell(CellAddress cell, std::string_view style) {
   const auto append = [this](std::initializer_list<std::string_view> parts) {
     for (std::string_view part : parts) output_ += part;
   };
+  if (markup_.prefix != prefix_) markup_ = CellMarkup(prefix_);
   char row[16];
   const auto rowEnd = std::to_chars(row, row + sizeof row, cell.row).ptr;
-  append({"<", prefix_, "c r=\"", ColumnName(cell.column), std::string_view(row, rowEnd - row), "\""});
+  append({markup_.open, ColumnName(cell.column), std::string_view(row, rowEnd - row), "\""});
   if (!style.empty()) append({" s=\"", style, "\""});
   switch (value.kind) {
     case CellValue::Kind::Empty:
@@ -434,7 +441,8 @@ void SheetRewriter::WriteCell(CellAddress cell, std::string_view style) {
       if (std::isfinite(value.number)) {
         char number[32];
         const char* numberEnd = WriteNumber(number, value.number);
-        append({"><", prefix_, "v>", std::string_view(number, numberEnd - number), "</", prefix_, "v>"});
+        append({markup_.value, std::string_view(number, numberEnd - number), markup_.valueEnd});
+        return;
       } else {
         append({" t=\"e\"><", prefix_, "v>#NUM!</", prefix_, "v>"});
       }

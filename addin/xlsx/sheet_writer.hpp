@@ -88,6 +88,17 @@ class SheetRewriter : public ByteSource {
 
   std::string output_;
   std::size_t outputPos_ = 0;
+
+  // The markup around a number cell in the sheet's namespace prefix, made
+  // once: a long list writes millions of these cells.
+  struct CellMarkup {
+    explicit CellMarkup(const std::string& prefix);
+    std::string prefix;
+    std::string open;      // <c r="
+    std::string value;     // ><v>
+    std::string valueEnd;  // </v></c>
+  };
+  CellMarkup markup_{std::string()};
 };
 
 // The text of a number in a cell: the shortest that reads back exactly.
