@@ -315,7 +315,8 @@ void SheetRewriter::RewriteRow(int32_t row) {
     }
     if (nextChanged_ < rowEnd && changed_[nextChanged_].column == cell_.column) {
       if (!cell_.sharedIndex.empty()) orphaned_.insert(cell_.sharedIndex);
-      WriteCell(changed_[nextChanged_++], cell_.style);
+      const CellAddress cell = changed_[nextChanged_++];
+      WriteCell(cell, sheet_.Get(cell), cell_.style);
     } else {
       output_ += cell_.raw;
     }
@@ -413,15 +414,15 @@ void SheetRewriter::WriteRowCells(std::size_t end) {
 }
 
 void SheetRewriter::WriteNewCell(CellAddress cell) {
-  if (sheet_.Get(cell).kind == CellValue::Kind::Empty) return;
+  const CellValue value = sheet_.Get(cell);
+  if (value.kind == CellValue::Kind::Empty) return;
   std::string_view style = rowStyle_;
   for (const auto& column : columnStyles_)
     if (style.empty() && cell.column >= column.first && cell.column <= column.last) style = column.style;
-  WriteCell(cell, style);
+  WriteCell(cell, value, style);
 }
 
-void SheetRewriter::WriteCell(CellAddress cell, std::string_view style) {
-  const CellValue value = sheet_.Get(cell);
+void SheetRewriter::WriteCell(CellAddress cell, const CellValue& value, std::string_view style) {
   if (value.kind == CellValue::Kind::Empty && style.empty()) return;
   // Appended piece by piece, without temporaries: a long list writes
   // millions of cells.

@@ -48,7 +48,7 @@ class SheetRewriter : public ByteSource {
   void WriteNewRows(int32_t beforeRow);
   void WriteRowCells(std::size_t end);
   // A cell of the original, with its style, or a new cell.
-  void WriteCell(CellAddress cell, std::string_view style);
+  void WriteCell(CellAddress cell, const CellValue& value, std::string_view style);
   void WriteNewCell(CellAddress cell);
   void NoteColumnStyle(std::string_view colTag);
   std::string RowStartTag(std::string_view raw, int32_t row) const;
