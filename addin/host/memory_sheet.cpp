@@ -216,6 +216,11 @@ void MemoryWorksheet::SetBlock(const RangeAddress& range, const std::vector<Cell
   std::size_t i = 0;
   for (int32_t r = range.first.row; r <= range.last.row; ++r) {
     Row& row = rows_[static_cast<std::size_t>(r - 1)];
+    // A dense row that the block extends grows once, not column by column.
+    const auto width = static_cast<int32_t>(row.slots.size());
+    if (row.columns.empty() && range.last.column > width && range.first.column <= 2 * width + 16) {
+      row.slots.reserve(static_cast<std::size_t>(range.last.column));
+    }
     for (int32_t c = range.first.column; c <= range.last.column; ++c) {
       Store(row.At(c), i < values.size() ? values[i++] : blank);
       NoteChange({r, c});
