@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <array>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -109,8 +111,8 @@ void RemoveScratchLeftovers(const std::string& profileFolder) {
   }
 }
 
-// The installation's stamp in the profile folder: the SHA-1 of the
-// extension file installed last, in hex.
+// The installation's stamp in the profile folder: the fingerprint of the
+// extension file installed last.
 std::string StampPath(const std::string& profileFolder) { return profileFolder + "/installed-extension"; }
 
 std::string ReadStamp(const std::string& profileFolder) {
@@ -129,25 +131,24 @@ void RemoveStamp(const std::string& profileFolder) {
   std::filesystem::remove(StampPath(profileFolder), ignored);
 }
 
-// The SHA-1 of a file in hex; empty when it cannot be read.
+// The fingerprint of a file: its length and its CRC-32 in hex ("7221238
+// 5f1c0a3b"); empty when it cannot be read. It tells a rebuilt extension
+// from the installed one; nobody forges an extension against it.
 std::string FileDigest(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return {};
-  const rtlDigest digest = rtl_digest_createSHA1();
+  uLong crc = crc32(0L, Z_NULL, 0);
+  unsigned long long length = 0;
   std::array<char, 1 << 16> buffer{};
-  while (in.read(buffer.data(), buffer.size()) || in.gcount() > 0)
-    rtl_digest_updateSHA1(digest, buffer.data(), static_cast<sal_uInt32>(in.gcount()));
-  std::array<sal_uInt8, RTL_DIGEST_LENGTH_SHA1> bytes{};
-  rtl_digest_getSHA1(digest, bytes.data(), bytes.size());
-  rtl_digest_destroySHA1(digest);
-  if (in.bad()) return {};
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string hex;
-  for (const sal_uInt8 byte : bytes) {
-    hex += kHex[byte >> 4];
-    hex += kHex[byte & 15];
+  while (in.read(buffer.data(), buffer.size()) || in.gcount() > 0) {
+    const auto count = static_cast<uInt>(in.gcount());
+    crc = crc32(crc, reinterpret_cast<const Bytef*>(buffer.data()), count);
+    length += count;
   }
-  return hex;
+  if (in.bad()) return {};
+  std::array<char, 32> text{};
+  std::snprintf(text.data(), text.size(), "%llu %08lx", length, static_cast<unsigned long>(crc));
+  return text.data();
 }
 
 std::string UniquePipeName() {

@@ -13,7 +13,6 @@ Road: start (3000000, 500000), station 1000, heading north; 100 m straight,
 a quarter circle of radius 100 to the right, 100 m straight heading east.
 """
 import glob
-import hashlib
 import math
 import os
 import random
@@ -23,6 +22,7 @@ import string
 import sys
 import unittest
 import zipfile
+import zlib
 
 import uno
 
@@ -433,9 +433,11 @@ class UnsavedWorkbookTest(unittest.TestCase):
             shutil.rmtree(folder, ignore_errors=True)
 
 
-def sha1_of(path):
+def fingerprint_of(path):
+    """The extension's length and CRC-32, as the installation stamps it."""
     with open(path, "rb") as f:
-        return hashlib.sha1(f.read()).hexdigest()
+        data = f.read()
+    return "%d %08x" % (len(data), zlib.crc32(data))
 
 
 def installed_copies():
@@ -464,7 +466,7 @@ class RegistrationTest(unittest.TestCase):
         self.assertEqual(len(installed_copies()), 1, installed_copies())
         self.assertEqual(scratch_leftovers(), [])
         oxt = os.path.join(os.path.dirname(OPTIONS.library), "Vialtrak.oxt")
-        self.assertEqual(installed_stamp(), sha1_of(oxt))
+        self.assertEqual(installed_stamp(), fingerprint_of(oxt))
 
     def test_unregistering_while_the_office_runs_leaves_the_add_in_in_use(self):
         code, output = SANDBOX.registration("unregister")
@@ -516,7 +518,7 @@ class ReinstallTest(unittest.TestCase):
 
         code, output = SANDBOX.registration("register", library)
         self.assertEqual(code, 0, output)
-        self.assertEqual(installed_stamp(), sha1_of(rebuilt))
+        self.assertEqual(installed_stamp(), fingerprint_of(rebuilt))
         self.assertEqual(scratch_leftovers(), [])
         office = calc_office.Office(SANDBOX)
         try:
