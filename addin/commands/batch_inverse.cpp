@@ -68,10 +68,7 @@ void WriteResults(host::Host& host, host::Worksheet& sheet, const std::vector<St
 
 Outcome BatchInverse(host::Host& host, const Alignment& alignment) {
   return RefusingFailures(host, [&] {
-    // A click dispatched while control is with the host may load another
-    // alignment; this run keeps the one it started with.
-    Alignment model = alignment;
-    IndexForSearch(model);  // a copy starts without the search index
+    const Alignment model = IndexedCopy(alignment);
     host::Worksheet& sheet = host.Worksheets(kBatchInverseSheet);
     const std::vector<Point3> points = ReadMeasuredPoints(host, sheet);
     const std::vector<StationOffset> results = Project(host, model, points);

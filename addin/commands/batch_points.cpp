@@ -92,8 +92,7 @@ Outcome ComputeBatchPoints(host::Host& host, const Alignment& alignment, BatchPo
   BatchPointTable run;
   std::size_t completed = 0;
   try {
-    Alignment model = alignment;
-    IndexForSearch(model);  // a copy starts without the search index
+    const Alignment model = IndexedCopy(alignment);
     host::Worksheet& sheet = host.Worksheets(kBatchXyzSheet);
     run.heightOffset = sheet.Range("J2").Number();
     run.setupPoint.X = sheet.Range("D2").TextFirst();

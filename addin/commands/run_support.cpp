@@ -4,6 +4,7 @@
 #include <string>
 
 #include "commands/row_blocks.hpp"
+#include "engine/geometry.hpp"
 #include "engine/number_format.hpp"
 #include "host/cell.hpp"
 
@@ -54,6 +55,12 @@ std::vector<Point3> ReadMeasuredXyz(host::Host& host, host::Worksheet& sheet, in
   }
   progress.Finish();
   return points;
+}
+
+Alignment IndexedCopy(const Alignment& alignment) {
+  Alignment model = alignment;
+  IndexForSearch(model);
+  return model;
 }
 
 Failure StationOutsideAlignment(double station) {

@@ -83,6 +83,11 @@ auto ComputeRows(host::Host& host, std::string_view task, const std::vector<Item
 std::vector<Point3> ReadMeasuredXyz(host::Host& host, host::Worksheet& sheet, int32_t firstRow,
                                     std::string_view task, bool zRequired);
 
+// The run's own copy of the alignment, indexed for the searches (a copy
+// starts without the index). A click dispatched while control is with the
+// host may load another alignment; a run keeps the one it started with.
+Alignment IndexedCopy(const Alignment& alignment);
+
 // "桩号 X 不在线路范围内", X as the user wrote the station.
 Failure StationOutsideAlignment(double station);
 

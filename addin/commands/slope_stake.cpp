@@ -322,10 +322,7 @@ void WriteResults(host::Host& host, host::Worksheet& sheet, const std::vector<St
 
 Outcome SlopeStake(host::Host& host, const Alignment& alignment) {
   return RefusingFailures(host, [&] {
-    // A click dispatched while control is with the host may load another
-    // alignment; this run keeps the one it started with.
-    Alignment model = alignment;
-    IndexForSearch(model);  // a copy starts without the search index
+    const Alignment model = IndexedCopy(alignment);
     host::Worksheet& sheet = host.Worksheets(kSlopeStakeSheet);
     const std::vector<SectionTemplate> templates = ReadTemplates(sheet);
     // Measured X, Y and Z from row 4 down to the first empty A: a point

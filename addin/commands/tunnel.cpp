@@ -202,10 +202,7 @@ PointResult Evaluate(const Alignment& alignment, const Design& design, const std
 }
 
 Survey SurveySheet(host::Host& host, const Alignment& alignment, TunnelBore bore) {
-  // A click dispatched while control is with the host may load another
-  // alignment; this run keeps the one it started with.
-  Alignment model = alignment;
-  IndexForSearch(model);  // a copy starts without the search index
+  const Alignment model = IndexedCopy(alignment);
   host::Worksheet& sheet = host.Worksheets(kTunnelSheet);
   Survey survey;
   survey.supports = ReadSupports(sheet);
