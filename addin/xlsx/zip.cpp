@@ -6,8 +6,10 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 #include "engine/failure.hpp"
+#include "xlsx/parallel_deflate.hpp"
 
 namespace vialtrak::host::xlsx {
 namespace {
@@ -51,6 +53,12 @@ bool IsCompoundFile(const std::string& path) {
 }
 
 std::string MiB(uint64_t bytes) { return std::to_string(bytes >> 20) + " MiB"; }
+
+// Level 1: deflate compresses sheet XML three to four times faster than at
+// the usual level 6, for files about a quarter larger. Saving dominates the
+// time of every command on a long sheet, and the size of a workbook matters
+// far less to its user than the wait.
+constexpr int kDeflateLevel = 1;
 
 }  // namespace
 
@@ -253,13 +261,50 @@ struct ZipWriter::Target {
   }
 };
 
-// An entry made while the archive is written. Exceptions must not cross
+// An entry made while the archive is written. libzip asks for its sizes
+// first, so the whole entry is made and deflated then (on all cores), and
+// libzip copies the deflated bytes as they are. Exceptions must not cross
 // libzip, so a failure is kept and thrown again from Close().
 struct ZipWriter::Producer {
   std::function<std::unique_ptr<ByteSource>()> open;
-  std::unique_ptr<ByteSource> source;
+  std::optional<DeflatedPart> part;  // from the first question until libzip has copied it
+  zip_stat_t stat{};                 // kept for questions after the copy
+  bool made = false;
+  std::size_t run = 0;     // reading position: the run
+  std::size_t offset = 0;  // and the offset in it
   std::exception_ptr* failure;
   zip_error_t error;
+
+  const DeflatedPart& Part() {
+    if (!part) {
+      part = DeflateInParallel(*open(), kDeflateLevel);
+      zip_stat_init(&stat);
+      stat.size = part->size;
+      stat.comp_size = part->compressedSize;
+      stat.crc = part->crc;
+      stat.comp_method = ZIP_CM_DEFLATE;
+      stat.valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD;
+      made = true;
+    }
+    return *part;
+  }
+
+  zip_int64_t Read(char* out, zip_uint64_t length) {
+    const DeflatedPart& deflated = Part();
+    zip_uint64_t copied = 0;
+    while (copied < length && run < deflated.runs.size()) {
+      const std::string& bytes = deflated.runs[run];
+      const std::size_t n = std::min<std::size_t>(bytes.size() - offset, length - copied);
+      std::memcpy(out + copied, bytes.data() + offset, n);
+      copied += n;
+      offset += n;
+      if (offset == bytes.size()) {
+        ++run;
+        offset = 0;
+      }
+    }
+    return static_cast<zip_int64_t>(copied);
+  }
 
   static zip_int64_t Callback(void* self, void* data, zip_uint64_t length, zip_source_cmd_t command) {
     auto& producer = *static_cast<Producer*>(self);
@@ -268,17 +313,20 @@ struct ZipWriter::Producer {
         case ZIP_SOURCE_SUPPORTS:
           return ZIP_SOURCE_SUPPORTS_READABLE;
         case ZIP_SOURCE_OPEN:
-          producer.source = producer.open();
+          producer.Part();
+          producer.run = 0;
+          producer.offset = 0;
           return 0;
         case ZIP_SOURCE_READ:
-          return static_cast<zip_int64_t>(producer.source->Read(static_cast<char*>(data), length));
+          return producer.Read(static_cast<char*>(data), length);
         case ZIP_SOURCE_CLOSE:
-          producer.source.reset();
+          producer.part.reset();  // copied; made again should libzip read it again
           return 0;
         case ZIP_SOURCE_STAT: {
           auto* stat = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &producer.error);
           if (!stat) return -1;
-          zip_stat_init(stat);  // size unknown until written
+          if (!producer.made) producer.Part();
+          *stat = producer.stat;
           return sizeof(zip_stat_t);
         }
         case ZIP_SOURCE_ERROR:
@@ -332,11 +380,7 @@ void ZipWriter::Check(int64_t result, const std::string& name) {
 }
 
 void ZipWriter::Compress(int64_t index, const std::string& name) {
-  // Level 1: deflate compresses sheet XML three to four times faster than at
-  // the usual level 6, for files about a quarter larger. Saving dominates the
-  // time of every command on a long sheet, and the size of a workbook matters
-  // far less to its user than the wait.
-  Check(zip_set_file_compression(archive_, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1), name);
+  Check(zip_set_file_compression(archive_, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, kDeflateLevel), name);
 }
 
 void ZipWriter::Copy(ZipReader& from, int64_t index) {
@@ -372,7 +416,6 @@ void ZipWriter::AddStream(const std::string& name, std::function<std::unique_ptr
   const zip_int64_t added = zip_file_add(archive_, name.c_str(), source, ZIP_FL_ENC_UTF_8);
   if (added < 0) zip_source_free(source);
   Check(added, name);
-  Compress(added, name);
 }
 
 void ZipWriter::Close() {

@@ -3,7 +3,8 @@
 // that an entry inflates to, so that an archive that unpacks to far more
 // than any workbook holds is refused while it inflates, whatever sizes it
 // declares. Writing builds a new archive into an open stream; entries taken
-// over from the old archive are copied as they are stored, not re-packed.
+// over from the old archive are copied as they are stored, not re-packed,
+// and entries made by a stream are deflated on all cores while they are made.
 #include <cstdint>
 #include <cstdio>
 #include <deque>
@@ -86,7 +87,7 @@ class ZipWriter {
   void Copy(ZipReader& from, int64_t index);
   void AddBytes(const std::string& name, std::string bytes);
   // An entry whose bytes are made while the archive is written: `open` is
-  // called then, and the source it gives is read to its end.
+  // called then, once, and the source it gives is read to its end.
   void AddStream(const std::string& name, std::function<std::unique_ptr<ByteSource>()> open);
   // Writes the archive out; throws Failure (or what a stream threw).
   void Close();
