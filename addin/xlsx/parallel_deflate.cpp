@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -47,33 +48,49 @@ class Deflater {
     stream_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(chunk.data()));
     stream_.avail_in = static_cast<uInt>(chunk.size());
     // The bound covers the final block; a sync flush adds a few bytes more.
-    std::string out(deflateBound(&stream_, static_cast<uLong>(chunk.size())) + 64, '\0');
+    Reserve(deflateBound(&stream_, static_cast<uLong>(chunk.size())) + 64);
     std::size_t used = 0;
     for (;;) {
-      stream_.next_out = reinterpret_cast<Bytef*>(out.data() + used);
-      stream_.avail_out = static_cast<uInt>(out.size() - used);
+      stream_.next_out = reinterpret_cast<Bytef*>(out_.get() + used);
+      stream_.avail_out = static_cast<uInt>(capacity_ - used);
       const int result = deflate(&stream_, last ? Z_FINISH : Z_SYNC_FLUSH);
-      used = out.size() - stream_.avail_out;
+      used = capacity_ - stream_.avail_out;
       if (result == Z_STREAM_ERROR) throw Failure("压缩工作表时出错");
       if (stream_.avail_out == 0) {
-        out.resize(out.size() * 2);  // more to come
+        Reserve(2 * capacity_);  // more to come
         continue;
       }
       if (last && result != Z_STREAM_END) throw Failure("压缩工作表时出错");
       break;
     }
-    out.resize(used);
-    return out;
+    return std::string(out_.get(), used);
   }
 
  private:
+  // Room for `size` bytes of output, keeping what is there. The buffer is
+  // kept from chunk to chunk: fresh memory for every chunk would cost more
+  // in page faults than a copy of the result.
+  void Reserve(std::size_t size) {
+    if (size <= capacity_) return;
+    auto bigger = std::make_unique_for_overwrite<char[]>(size);
+    if (out_) std::copy_n(out_.get(), capacity_, bigger.get());
+    out_ = std::move(bigger);
+    capacity_ = size;
+  }
+
   z_stream stream_{};
+  std::unique_ptr<char[]> out_;
+  std::size_t capacity_ = 0;
 };
 
+// A chunk of the source in a buffer of kDeflateChunk bytes.
 struct Chunk {
-  std::string dictionary;
-  std::string bytes;
+  std::string dictionary;  // the end of the chunk before
+  std::unique_ptr<char[]> buffer;
+  std::size_t size = 0;
   bool last = false;
+
+  std::string_view Bytes() const { return {buffer.get(), size}; }
 };
 
 struct Run {
@@ -84,15 +101,17 @@ struct Run {
 
 Run Compress(Deflater& deflater, const Chunk& chunk) {
   Run run;
-  run.bytes = deflater.Run(chunk.dictionary, chunk.bytes, chunk.last);
+  run.bytes = deflater.Run(chunk.dictionary, chunk.Bytes(), chunk.last);
   run.crc = static_cast<uint32_t>(
-      crc32(0, reinterpret_cast<const Bytef*>(chunk.bytes.data()), static_cast<uInt>(chunk.bytes.size())));
-  run.size = chunk.bytes.size();
+      crc32(0, reinterpret_cast<const Bytef*>(chunk.buffer.get()), static_cast<uInt>(chunk.size)));
+  run.size = chunk.size;
   return run;
 }
 
 // Worker threads that compress the chunks handed to them, each into the
-// slot of its place in the part. The destructor stops and joins them.
+// slot of its place in the part. The chunks' buffers go round: a worker
+// hands its buffer back for the reader to fill again. The destructor stops
+// and joins the workers.
 class DeflatePool {
  public:
   DeflatePool(int level, unsigned workers) : level_(level) {
@@ -116,10 +135,20 @@ class DeflatePool {
   DeflatePool(const DeflatePool&) = delete;
   DeflatePool& operator=(const DeflatePool&) = delete;
 
+  // An empty buffer of kDeflateChunk bytes, one handed back or a new one.
+  std::unique_ptr<char[]> Buffer() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (spare_.empty()) return std::make_unique_for_overwrite<char[]>(kDeflateChunk);
+    std::unique_ptr<char[]> buffer = std::move(spare_.back());
+    spare_.pop_back();
+    return buffer;
+  }
+
   void Submit(Chunk chunk) {
     if (workers_.empty()) {
       if (!inline_) inline_.emplace(level_);
       runs_.push_back(Compress(*inline_, chunk));
+      spare_.push_back(std::move(chunk.buffer));
       return;
     }
     std::unique_lock<std::mutex> lock(mutex_);
@@ -163,10 +192,10 @@ class DeflatePool {
       } catch (...) {
         failure = std::current_exception();
       }
-      job.chunk = {};
       lock.lock();
       if (failure && !failure_) failure_ = failure;
       runs_[job.slot] = std::move(run);
+      spare_.push_back(std::move(job.chunk.buffer));
       --pending_;
       slotFree_.notify_all();
     }
@@ -181,22 +210,22 @@ class DeflatePool {
   std::condition_variable slotFree_;
   std::deque<Job> queue_;
   std::vector<Run> runs_;  // one slot per chunk submitted
+  std::vector<std::unique_ptr<char[]>> spare_;
   std::size_t pending_ = 0;
   bool stopping_ = false;
   std::exception_ptr failure_;
 };
 
-// Up to kDeflateChunk bytes of the source; fewer only at its end.
-std::string ReadChunk(ByteSource& source) {
-  std::string chunk(kDeflateChunk, '\0');
+// Fills `buffer` with up to kDeflateChunk bytes of the source; fewer only
+// at its end.
+std::size_t ReadChunk(ByteSource& source, char* buffer) {
   std::size_t filled = 0;
-  while (filled < chunk.size()) {
-    const std::size_t n = source.Read(chunk.data() + filled, chunk.size() - filled);
+  while (filled < kDeflateChunk) {
+    const std::size_t n = source.Read(buffer + filled, kDeflateChunk - filled);
     if (n == 0) break;
     filled += n;
   }
-  chunk.resize(filled);
-  return chunk;
+  return filled;
 }
 
 unsigned WorkerCount(unsigned threads) {
@@ -218,23 +247,29 @@ DeflatedPart Joined(std::vector<Run> runs) {
 }  // namespace
 
 DeflatedPart DeflateInParallel(ByteSource& source, int level, unsigned threads) {
-  std::string current = ReadChunk(source);
-  std::string next = current.size() == kDeflateChunk ? ReadChunk(source) : std::string();
-  if (next.empty()) {
+  // Each chunk is read before the one before it is handed on, so that the
+  // last chunk is known as such and ends the stream.
+  Chunk current{{}, std::make_unique_for_overwrite<char[]>(kDeflateChunk), 0, false};
+  current.size = ReadChunk(source, current.buffer.get());
+  if (current.size < kDeflateChunk) {
     // One chunk: not worth a thread.
+    current.last = true;
     Deflater deflater(level);
-    return Joined({Compress(deflater, Chunk{{}, std::move(current), true})});
+    return Joined({Compress(deflater, current)});
   }
   DeflatePool pool(level, WorkerCount(threads));
-  std::string dictionary;
   for (;;) {
-    const bool last = next.empty();
-    std::string tail = last ? std::string() : current.substr(current.size() - kWindow);
-    pool.Submit(Chunk{std::move(dictionary), std::move(current), last});
-    if (last) break;
-    dictionary = std::move(tail);
+    Chunk next{std::string(current.Bytes().substr(kDeflateChunk - kWindow)), pool.Buffer(), 0, false};
+    next.size = ReadChunk(source, next.buffer.get());
+    current.last = next.size == 0;
+    pool.Submit(std::move(current));
+    if (next.size == 0) break;
     current = std::move(next);
-    next = current.size() == kDeflateChunk ? ReadChunk(source) : std::string();
+    if (current.size < kDeflateChunk) {
+      current.last = true;
+      pool.Submit(std::move(current));
+      break;
+    }
   }
   return Joined(pool.Finish());
 }

@@ -63,6 +63,13 @@ std::string EscapedText(std::string_view text) {
 // one, and the smallest d whose candidate reads back gives the shortest
 // text. Division of the exact n and 10^d rounds as reading the decimal
 // does. Scientific notation is longer for these values.
+bool EndsInWhiteSpace(std::string_view text) {
+  constexpr std::string_view kXmlWhiteSpace = " \t\r\n";
+  return !text.empty() &&
+         (kXmlWhiteSpace.find(text.front()) != std::string_view::npos ||
+          kXmlWhiteSpace.find(text.back()) != std::string_view::npos);
+}
+
 char* WriteRoundedMeasure(char* out, double value) {
   static constexpr std::array<double, 15> kPowers = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6, 1e7,
                                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14};
@@ -455,7 +462,10 @@ void SheetRewriter::WriteCell(CellAddress cell, const CellValue& value, std::str
       }
       [[fallthrough]];  // a name no spreadsheet program knows is kept as text
     case CellValue::Kind::Text:
-      append({" t=\"inlineStr\"><", prefix_, "is><", prefix_, "t xml:space=\"preserve\">"});
+      // Readers drop white space at either end of a text unless told to
+      // keep it; said only where it matters, as most texts are words.
+      append({" t=\"inlineStr\"><", prefix_, "is><", prefix_,
+              EndsInWhiteSpace(value.text) ? "t xml:space=\"preserve\">" : "t>"});
       AppendEscaped(EncodeEscapedChars(value.text), output_);
       append({"</", prefix_, "t></", prefix_, "is>"});
       break;

@@ -208,16 +208,18 @@ TEST(SheetRewriter, WritesChangedCellsInPlaceAndInOrder) {
     sheet.ClearContents(ParseA1("A5:B5"));                       // a styled and a plain cell
     sheet.Set({7, 2}, CellValue::Empty());                       // nothing to write
     sheet.Set({9, 30}, CellValue::ErrorOf("=SUM(A1)"));          // no error name: kept as text
+    sheet.Set({9, 31}, CellValue::Of(std::string(" 首尾\n")));     // white space at the ends kept
   });
   const std::string expected = Sheet(
       "<row r=\"1\"><c r=\"A1\"><v>-2.5</v></c></row>"
       "<row r=\"2\" ht=\"20\"><c r=\"B2\" s=\"4\"><v>0.1</v></c>"
-      "<c r=\"C2\" t=\"inlineStr\"><is><t xml:space=\"preserve\">&lt;新&gt; &amp; 文</t></is></c>"
+      "<c r=\"C2\" t=\"inlineStr\"><is><t>&lt;新&gt; &amp; 文</t></is></c>"
       "<c r=\"D2\" s=\"5\"><v>9</v></c></row>"
       "<row r=\"4\"><c r=\"G4\" t=\"e\"><v>#N/A</v></c></row>"
       "<row r=\"5\"><c r=\"A5\" s=\"6\"/></row>"
-      "<row r=\"9\"><c r=\"AD9\" t=\"inlineStr\"><is><t xml:space=\"preserve\">=SUM(A1)</t></is></c></row>",
-      "<dimension ref=\"A1:AD9\"/>");
+      "<row r=\"9\"><c r=\"AD9\" t=\"inlineStr\"><is><t>=SUM(A1)</t></is></c>"
+      "<c r=\"AE9\" t=\"inlineStr\"><is><t xml:space=\"preserve\"> 首尾\n</t></is></c></row>",
+      "<dimension ref=\"A1:AE9\"/>");
   EXPECT_EQ(out, expected);
 }
 
@@ -242,7 +244,7 @@ TEST(SheetRewriter, KeepsPrefixesAndNumbersRowsAndCellsThatHadNone) {
   const std::string out = Changed(xml, [](MemoryWorksheet& sheet) { sheet.Set({1, 1}, CellValue::Of(std::string("a"))); });
   EXPECT_EQ(out,
             "<x:worksheet xmlns:x=\"urn:main\"><x:sheetData><x:row r=\"1\"><x:c r=\"A1\" t=\"inlineStr\"><x:is>"
-            "<x:t xml:space=\"preserve\">a</x:t></x:is></x:c><x:c r=\"B1\"><x:v>2</x:v></x:c></x:row>"
+            "<x:t>a</x:t></x:is></x:c><x:c r=\"B1\"><x:v>2</x:v></x:c></x:row>"
             "<x:row r=\"2\"><x:c r=\"A2\"><x:v>3</x:v></x:c></x:row></x:sheetData></x:worksheet>");
 }
 
