@@ -5,7 +5,8 @@
 // a byte boundary (a sync flush) and starts from the last 32 KiB of the
 // chunk before as its dictionary, so that the runs joined in order are one
 // raw deflate stream, compressed about as well as by one stream. The bytes
-// depend only on the source, never on how the threads were scheduled.
+// depend only on the source (and the processor's instruction set, which
+// picks the deflate's code), never on how the threads were scheduled.
 //
 // Saving a long sheet is dominated by deflate; this lets the sheet's XML be
 // made and compressed at the same time, and the compression use every core.
@@ -25,10 +26,10 @@ struct DeflatedPart {
   uint32_t crc = 0;               // CRC-32 of the bytes before compression
 };
 
-// Reads `source` to its end and deflates it at `level` (1 to 9), on up to
-// `threads` worker threads (0: one per core). A Failure thrown by the
-// source is thrown again here, after the workers have stopped.
-DeflatedPart DeflateInParallel(ByteSource& source, int level, unsigned threads = 0);
+// Reads `source` to its end and deflates it on up to `threads` worker
+// threads (0: one per core). A Failure thrown by the source is thrown again
+// here, after the workers have stopped.
+DeflatedPart DeflateInParallel(ByteSource& source, unsigned threads = 0);
 
 // The size of the chunks the source is read and compressed in.
 inline constexpr std::size_t kDeflateChunk = std::size_t{1} << 20;

@@ -54,10 +54,9 @@ bool IsCompoundFile(const std::string& path) {
 
 std::string MiB(uint64_t bytes) { return std::to_string(bytes >> 20) + " MiB"; }
 
-// Level 1: deflate compresses sheet XML three to four times faster than at
-// the usual level 6, for files about a quarter larger. Saving dominates the
-// time of every command on a long sheet, and the size of a workbook matters
-// far less to its user than the wait.
+// Level 1 for the small parts libzip deflates: three to four times faster
+// than the usual level 6, for parts about a quarter larger. The size of a
+// workbook matters far less to its user than the wait.
 constexpr int kDeflateLevel = 1;
 
 }  // namespace
@@ -277,7 +276,7 @@ struct ZipWriter::Producer {
 
   const DeflatedPart& Part() {
     if (!part) {
-      part = DeflateInParallel(*open(), kDeflateLevel);
+      part = DeflateInParallel(*open());
       zip_stat_init(&stat);
       stat.size = part->size;
       stat.comp_size = part->compressedSize;

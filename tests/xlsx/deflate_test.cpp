@@ -80,7 +80,7 @@ TEST(ParallelDeflate, GivesOneStreamOfTheSameBytesWhateverTheChunksAndThreads) {
     for (unsigned threads : {1u, 2u, 5u}) {
       SCOPED_TRACE("size " + std::to_string(size) + ", threads " + std::to_string(threads));
       PieceSource source(text);
-      const DeflatedPart part = DeflateInParallel(source, 1, threads);
+      const DeflatedPart part = DeflateInParallel(source, threads);
       EXPECT_EQ(part.size, size);
       EXPECT_EQ(part.crc, crc);
       EXPECT_EQ(Inflated(part), text);
@@ -92,7 +92,7 @@ TEST(ParallelDeflate, GivesOneStreamOfTheSameBytesWhateverTheChunksAndThreads) {
   }
 }
 
-TEST(ParallelDeflate, CompressesAboutAsWellAsOneStream) {
+TEST(ParallelDeflate, CompressesAboutAsWellAsZlibInOneStream) {
   const std::string text = SheetLikeText(4 * kDeflateChunk);
   const uLong bound = compressBound(static_cast<uLong>(text.size()));
   std::string single(bound, '\0');
@@ -101,7 +101,7 @@ TEST(ParallelDeflate, CompressesAboutAsWellAsOneStream) {
                       reinterpret_cast<const Bytef*>(text.data()), static_cast<uLong>(text.size()), 1),
             Z_OK);
   PieceSource source(text);
-  const DeflatedPart part = DeflateInParallel(source, 1, 2);
+  const DeflatedPart part = DeflateInParallel(source, 2);
   EXPECT_LT(static_cast<double>(part.compressedSize), 1.01 * static_cast<double>(singleSize));
 }
 
@@ -109,7 +109,7 @@ TEST(ParallelDeflate, AFailingSourceStopsTheWorkAndIsReported) {
   const std::string text = SheetLikeText(5 * kDeflateChunk);
   for (std::size_t failAt : {std::size_t{0}, kDeflateChunk / 2, 3 * kDeflateChunk + 5}) {
     PieceSource source(text, failAt);
-    EXPECT_THROW(DeflateInParallel(source, 1, 2), Failure) << "failing at " << failAt;
+    EXPECT_THROW(DeflateInParallel(source, 2), Failure) << "failing at " << failAt;
   }
 }
 
