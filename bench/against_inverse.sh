@@ -3,17 +3,17 @@
 # (read, compute, write, save) against the batch inverse command on the same
 # points in the same workbook, which make_batch_workbook KIND writes onto
 # both sheets. Each command runs three times, alternating; the best time of
-# each counts. Goal: the command costs no more than 1.5 times the batch
+# each counts. Goal: the command costs no more than GOAL times the batch
 # inverse. The last row must hold a result: column COLUMN of the last point
 # on SHEET, whose points start in row FIRST_ROW. Beside the whole runs it
 # shows the commands' own times from their final status texts (reading,
 # computing and writing the cells, without opening and saving the file).
-# Usage: bench/against_inverse.sh KIND TAG SHEET COLUMN FIRST_ROW TITLE [BUILD_DIR [ROWS]]
+# Usage: bench/against_inverse.sh KIND TAG SHEET COLUMN FIRST_ROW GOAL TITLE [BUILD_DIR [ROWS]]
 set -euo pipefail
-kind=$1 tag=$2 sheet=$3 column=$4 first_row=$5 title=$6
+kind=$1 tag=$2 sheet=$3 column=$4 first_row=$5 goal_ratio=$6 title=$7
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${7:-$root/build}
-rows=${8:-100000}
+build=${8:-$root/build}
+rows=${9:-100000}
 vialtrak=$build/cli/vialtrak
 generator=$build/bench/batch/make_batch_workbook
 
@@ -54,10 +54,10 @@ for round in 1 2 3; do
 done
 
 time_ratio=$(ratio "$best_command" "$best_inverse")
-goal=$(awk -v r="$time_ratio" 'BEGIN { print (r <= 1.5 ? "met" : "MISSED") }')
+goal=$(awk -v r="$time_ratio" -v g="$goal_ratio" 'BEGIN { print (r <= g ? "met" : "MISSED") }')
 printf '%s, %s points: %.2f s; batch inverse (FClalpoints), same points: %.2f s\n' \
   "$title" "$rows" "$best_command" "$best_inverse"
-printf '  time ratio %s/batch inverse %s (goal <= 1.5: %s)\n' "$tag" "$time_ratio" "$goal"
+printf '  time ratio %s/batch inverse %s (goal <= %s: %s)\n' "$tag" "$time_ratio" "$goal_ratio" "$goal"
 printf '  the commands alone, without opening and saving: %s ms and %s ms, ratio %s\n' \
   "$own_command" "$own_inverse" "$(ratio "$own_command" "$own_inverse")"
 [ "$goal" = met ] || status=1

@@ -5,4 +5,4 @@
 # slopes with berms and a ditch, against the batch inverse on the same
 # points (bench/against_inverse.sh). Goal: slope staking costs no more than
 # 1.5 times the batch inverse. Usage: bench/slope/run.sh [BUILD_DIR [ROWS]]
-exec "$(dirname "$0")/../against_inverse.sh" slope SlopeStake 边坡放样 D 4 "slope staking (SlopeStake)" "$@"
+exec "$(dirname "$0")/../against_inverse.sh" slope SlopeStake 边坡放样 D 4 1.5 "slope staking (SlopeStake)" "$@"
