@@ -28,7 +28,7 @@ constexpr std::size_t kWindow = std::size_t{32} << 10;
 constexpr std::size_t kChunksPerWorker = 2;
 constexpr unsigned kMaxWorkers = 16;
 
-// One raw deflate stream of the Intel storage library's deflate at its
+// One raw deflate stream of ISA-L's deflate (igzip) at its
 // level 1, reused from chunk to chunk: on sheet XML it is three to four
 // times as fast as zlib's fastest level and compresses a little better.
 class Deflater {
