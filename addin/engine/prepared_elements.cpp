@@ -33,6 +33,9 @@ constexpr double kTailTolerance = 0x1p-56;
 constexpr uint32_t kMaxPieces = 4096;
 constexpr std::size_t kPieceBudgetPerElement = 64;
 constexpr int kTailTerms = 40;             // far enough for x, y below 1
+// A straight's polynomial holds u^4 finite, and so its chord exact, up to
+// some 1e77 m; beyond this the closed form answers.
+constexpr double kStraightReach = 1e50;
 
 double TangentTail(double x, double y) {
   double previous = 1;  // B_(n-1)
@@ -97,6 +100,7 @@ void PrepareCurve(const Element& e, uint32_t pieces, std::vector<CurvePiece>& ou
 PreparedTable Prepare(std::span<const Element> elements) {
   PreparedTable table;
   table.rows = elements.data();
+  table.rowsEnd = elements.data() + elements.size();
   table.count = elements.size();
   table.elements.reserve(elements.size());
   std::vector<std::size_t> firstPieces;  // pointers are set once the list has stopped growing
@@ -117,6 +121,8 @@ PreparedTable Prepare(std::span<const Element> elements) {
           p.kind = PreparedElement::Kind::Curve;
           p.pieces = pieces;
           p.piecesPerMetre = p.pieces / e.Length;
+          p.pieceFrom = 0;
+          p.pieceTo = e.Length;
           firstPieces.push_back(table.pieces.size());
           PrepareCurve(e, p.pieces, table.pieces);
         }
@@ -127,6 +133,16 @@ PreparedTable Prepare(std::span<const Element> elements) {
         const double r0 = e.StartAzimuth * kPi / 180;
         p.cosStart = std::cos(r0);
         p.sinStart = std::sin(r0);
+        if (p.cosStart != 0 && p.sinStart != 0 && table.pieces.size() < budget) {
+          p.pieces = 1;
+          p.pieceFrom = -kStraightReach;
+          p.pieceTo = kStraightReach;
+          firstPieces.push_back(table.pieces.size());
+          CurvePiece piece{};
+          piece.chord = PlanePair{-0.0, -0.0};
+          piece.chordTerms[0] = PlanePair{p.cosStart, p.sinStart};
+          table.pieces.push_back(piece);
+        }
         const double azimuth = NormalizeAzimuth(e.StartAzimuth);
         const double normal = (azimuth - 90) * kPi / 180;
         const double tangent = azimuth * kPi / 180;
@@ -140,16 +156,8 @@ PreparedTable Prepare(std::span<const Element> elements) {
   }
   std::size_t next = 0;
   for (PreparedElement& p : table.elements)
-    if (p.kind == PreparedElement::Kind::Curve) p.firstPiece = table.pieces.data() + firstPieces[next++];
+    if (p.pieces != 0) p.firstPiece = table.pieces.data() + firstPieces[next++];
   return table;
-}
-
-const PreparedTable* TableFor(const Alignment& alignment) {
-  const SearchTables* tables = alignment.Search.tables.get();
-  if (tables == nullptr) return nullptr;
-  const PreparedTable& table = tables->prepared;
-  if (table.rows != alignment.Elements.data() || table.count != alignment.Elements.size()) return nullptr;
-  return &table;
 }
 
 }  // namespace prepared

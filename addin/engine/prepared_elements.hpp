@@ -36,7 +36,7 @@ inline constexpr int kPieceDegree = 9;
 // with the same operations in the same order as alone.
 typedef double PlanePair __attribute__((vector_size(16)));
 
-struct CurvePiece {
+struct alignas(64) CurvePiece {
   PlanePair chord;  // chord from the element's start to the middle
   double middle;    // distance of the piece's middle from the element's start
   // The chord from the middle to the distance middle + u is
@@ -48,20 +48,30 @@ struct CurvePiece {
   PlanePair tangentTerms[kPieceDegree + 1];
 };
 
+// A straight has one piece too, the chord's polynomial of degree 0 in u,
+// (cos, sin) of the start azimuth, and the chord to its middle -0 (the
+// additive identity): u * (cos, sin) + -0 is the straight's chord bit for bit,
+// so that a point takes the same steps on every element and the processor
+// need not guess which kind it is on. (A start azimuth whose sine is zero
+// would lose the sign of a zero; its straight keeps only the closed form.)
 struct PreparedElement {
   enum class Kind : uint8_t { Scratch, Straight, Curve };
   Kind kind = Kind::Scratch;  // Scratch: evaluated from scratch
-  uint32_t pieces = 0;        // a curve's pieces, of equal length
+  uint32_t pieces = 0;        // pieces, of equal length on a curve
   // The fields the preparation read. An element that no longer holds them is
   // evaluated from scratch; the start point and station are read each time.
   double startAzimuth = 0;
   double length = 0;
   double k1 = 0;
   double k2 = 0;
-  double piecesPerMetre = 0;
+  double piecesPerMetre = 0;               // 0 on a straight: its one piece
   const CurvePiece* firstPiece = nullptr;  // in the table's piece list
+  // The distances from the start that the pieces cover: a curve's length; on
+  // a straight as far as its polynomial's powers of u stay finite.
+  double pieceFrom = 1;
+  double pieceTo = 0;
   // A straight's start azimuth in radians, and its tangent as the azimuth of
-  // the element gives it. (A curve's fields above fill one cache line.)
+  // the element gives it.
   double cosStart = 0;
   double sinStart = 0;
   double cosNormal = 0;
@@ -73,6 +83,7 @@ struct PreparedElement {
 // The prepared elements of one element table, for the storage it was built for.
 struct PreparedTable {
   const void* rows = nullptr;
+  const void* rowsEnd = nullptr;
   std::size_t count = 0;
   std::vector<PreparedElement> elements;
   std::vector<CurvePiece> pieces;
@@ -83,8 +94,9 @@ namespace prepared {
 PreparedTable Prepare(std::span<const Element> elements);
 
 // The prepared table of the alignment's index when it was built for the
-// element table as it is (its storage and size); null otherwise.
-const PreparedTable* TableFor(const Alignment& alignment);
+// element table as it is (its storage and size); null otherwise. Inline, in
+// station_search.hpp, where the index's tables are complete.
+inline const PreparedTable* TableFor(const Alignment& alignment);
 
 // The evaluations below are inline: a point or an inverse step calls them
 // once or a few times, and out of line their results would make a round
@@ -112,18 +124,20 @@ inline const PreparedElement* ForRow(const Alignment& alignment, std::size_t ind
 // The same for an element given by reference: null unless it is a row of
 // the alignment's own table.
 inline const PreparedElement* For(const Alignment& alignment, const Element& element) {
-  // Addresses as numbers: the element may belong to no table at all.
+  // Addresses as numbers: the element may belong to no table at all. One
+  // that lies within the table's storage is one of its rows, as objects of
+  // one type do not overlap.
   const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(&element);
   const std::uintptr_t rows = reinterpret_cast<std::uintptr_t>(alignment.Elements.data());
-  const std::size_t index = (at - rows) / sizeof(Element);
-  if (at < rows || index >= alignment.Elements.size() || (at - rows) % sizeof(Element) != 0) return nullptr;
-  return ForRow(alignment, index);
+  const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(alignment.Elements.data() + alignment.Elements.size());
+  if (at < rows || at >= end) return nullptr;
+  return ForRow(alignment, (at - rows) / sizeof(Element));
 }
 
 namespace detail {
 
 inline const CurvePiece* PieceHolding(const PreparedElement& p, double s) {
-  if (!(s >= 0 && s <= p.length)) return nullptr;
+  if (!(s >= p.pieceFrom && s <= p.pieceTo)) return nullptr;
   const auto j = std::min(static_cast<uint32_t>(s * p.piecesPerMetre), p.pieces - 1);
   return p.firstPiece + j;
 }
@@ -152,24 +166,18 @@ inline PlanePair PieceChord(const CurvePiece& piece, PlanePair u) {
 // The chord from the element's start to the distance s along it; false when
 // the prepared form does not cover s (a curve beyond its ends).
 inline bool Chord(const PreparedElement& p, double s, double& dX, double& dY) {
-  switch (p.kind) {
-    case PreparedElement::Kind::Straight:
-      dX = p.cosStart * s;
-      dY = p.sinStart * s;
-      return true;
-    case PreparedElement::Kind::Curve: {
-      const CurvePiece* piece = detail::PieceHolding(p, s);
-      if (piece == nullptr) return false;
-      const double u = s - piece->middle;
-      const PlanePair d = detail::PieceChord(*piece, PlanePair{u, u});
-      dX = d[0];
-      dY = d[1];
-      return true;
-    }
-    case PreparedElement::Kind::Scratch:
-      break;
+  const CurvePiece* piece = detail::PieceHolding(p, s);
+  if (piece != nullptr) [[likely]] {
+    const double u = s - piece->middle;
+    const PlanePair d = detail::PieceChord(*piece, PlanePair{u, u});
+    dX = d[0];
+    dY = d[1];
+    return true;
   }
-  return false;
+  if (p.kind != PreparedElement::Kind::Straight) return false;
+  dX = p.cosStart * s;
+  dY = p.sinStart * s;
+  return true;
 }
 
 // The chord and the tangent at distance s; false as for Chord.

@@ -35,12 +35,19 @@ VerticalCurve MakeVerticalCurve(double sta1, double z1, double sta2, double z2, 
   return c;
 }
 
-int32_t FindVerticalCurve(const Alignment& alignment, double station) {
+namespace {
+
+// FindVerticalCurve, here inline for DesignElevation, which every point calls.
+inline int32_t CurveHolding(const Alignment& alignment, double station) {
   const auto& curves = alignment.VerticalCurves;
   // Without any profile there is no elevation anywhere.
   if (curves.empty() || station > curves.back().Station3) return -1;
   return station_search::FirstEndingAtOrAfter(alignment, station);
 }
+
+}  // namespace
+
+int32_t FindVerticalCurve(const Alignment& alignment, double station) { return CurveHolding(alignment, station); }
 
 namespace {
 
@@ -66,7 +73,7 @@ double CurveElevation(double station, const VerticalCurve& curve) {
 }
 
 double DesignElevation(const Alignment& alignment, double station, double heightOffset) {
-  int32_t i = FindVerticalCurve(alignment, station);
+  int32_t i = CurveHolding(alignment, station);
   if (i == -1) return -1;
   if (i == static_cast<int32_t>(alignment.VerticalCurves.size())) --i;
   return Finite(CurveElevationUnchecked(station, alignment.VerticalCurves[i]) + heightOffset, "计算设计高程时数值过大");

@@ -16,14 +16,19 @@
 
 namespace vialtrak {
 
-// A grid over one table with ascending end stations: start[b] is the number of
-// rows ending before low + b / scale. The rows and count say which storage it
-// was built for.
+// A grid over one table with ascending end stations. A station's bucket is
+// the whole part of (station - low) * scale; start[b] is the number of rows
+// ending before low + b / scale, or, with kSettled set, the answer of the
+// table's search for every station of the bucket (bucket b is settled when
+// it lies inside one row). The rows and count say which storage it was built
+// for.
 struct StationGrid {
+  static constexpr uint32_t kSettled = 0x80000000u;
   const void* rows = nullptr;
-  std::size_t count = 0;
+  const void* rowsEnd = nullptr;
   double low = 0;
-  double scale = 0;  // buckets per metre; 0: no grid, bisect
+  double scale = 0;    // buckets per metre; 0: no grid, bisect
+  double buckets = 0;  // start.size(), as the search compares it
   std::vector<uint32_t> start;
 };
 
@@ -70,13 +75,29 @@ std::size_t Bisect(std::span<const Row> rows, Before before) {
   return static_cast<std::size_t>(base - rows.data()) + (before(*base) ? 1 : 0);
 }
 
-// The same prefix length, from the grid's guess moved up or down to the
-// exact boundary; any guess gives the exact answer, a good one in few steps.
+// The station's place on the grid, its bucket's number with a fraction. The
+// grid is built and searched with this one expression, which never decreases
+// as the station grows: that is what lets a settled bucket's answer hold for
+// every station that falls into it (station_search.cpp).
+inline double BucketOf(const StationGrid& grid, double station) { return (station - grid.low) * grid.scale; }
+
+// The grid's entry for the station's bucket, or kOutside.
+inline constexpr uint32_t kOutside = 0xffffffffu;
+inline uint32_t Entry(const StationGrid& grid, double station) {
+  const double bucket = BucketOf(grid, station);
+  if (!(bucket >= 0 && bucket < grid.buckets)) return kOutside;
+  return grid.start[static_cast<uint32_t>(bucket)];  // fewer than 2^31 buckets
+}
+
+inline bool Settled(uint32_t entry) { return entry != kOutside && (entry & StationGrid::kSettled) != 0; }
+
+// The length of the prefix of rows for which `before` holds, from the entry
+// of an unsettled bucket: its guess moved up or down to the exact boundary,
+// in few steps; outside the grid bisection answers.
 template <typename Row, typename Before>
-std::size_t GridSearch(const StationGrid& grid, std::span<const Row> rows, double station, Before before) {
-  const double bucket = (station - grid.low) * grid.scale;
-  if (!(bucket >= 0 && bucket < static_cast<double>(grid.start.size()))) return Bisect(rows, before);
-  std::size_t i = grid.start[static_cast<std::size_t>(bucket)];
+std::size_t PrefixFromGuess(uint32_t entry, std::span<const Row> rows, Before before) {
+  if (entry == kOutside) return Bisect(rows, before);
+  std::size_t i = entry;
   // The guess falls short by one row about as often as not: that step is
   // taken as an addition rather than a branch the processor would guess at.
   if (i < rows.size()) i += before(rows[i]) ? 1 : 0;
@@ -90,14 +111,7 @@ inline bool EndsBefore(const VerticalCurve& c, double station) { return !(statio
 
 template <typename Row>
 bool Vouches(const StationGrid& grid, const std::vector<Row>& rows) {
-  return grid.rows == rows.data() && grid.count == rows.size();
-}
-
-template <typename Row>
-std::size_t PrefixEndingBefore(const StationGrid* grid, std::span<const Row> rows, double station) {
-  const auto before = [station](const Row& r) { return EndsBefore(r, station); };
-  if (grid->scale == 0) return Bisect(rows, before);
-  return GridSearch(*grid, rows, station, before);
+  return grid.rows == rows.data() && grid.rowsEnd == rows.data() + rows.size();
 }
 
 }  // namespace detail
@@ -119,8 +133,13 @@ inline const StationGrid* ElementGrid(const Alignment& alignment) {
 }
 
 // FirstHolding through a grid that ElementGrid answered for these elements.
+// Most stations fall in a settled bucket, whose entry is the element: its
+// answer then needs no row of the table.
 inline int32_t FirstHoldingInGrid(const StationGrid& grid, std::span<const Element> elements, double station) {
-  const std::size_t first = detail::PrefixEndingBefore(&grid, elements, station);
+  const uint32_t entry = detail::Entry(grid, station);
+  if (detail::Settled(entry)) return static_cast<int32_t>(entry & ~StationGrid::kSettled);
+  const auto before = [station](const Element& e) { return detail::EndsBefore(e, station); };
+  const std::size_t first = detail::PrefixFromGuess(entry, elements, before);
   if (first == elements.size() || !(elements[first].StartStation <= station)) return -1;
   return static_cast<int32_t>(first);
 }
@@ -137,12 +156,30 @@ inline int32_t FirstHoldingIn(const Alignment& alignment, double station) {
 inline int32_t FirstEndingAtOrAfter(const Alignment& alignment, double station) {
   const std::span<const VerticalCurve> curves = alignment.VerticalCurves;
   const SearchTables* tables = alignment.Search.tables.get();
-  if (tables != nullptr && detail::Vouches(tables->curves, alignment.VerticalCurves))
-    return static_cast<int32_t>(detail::PrefixEndingBefore(&tables->curves, curves, station));
+  if (tables != nullptr && detail::Vouches(tables->curves, alignment.VerticalCurves)) {
+    // A settled bucket's entry is the number of curves ending before its stations.
+    const uint32_t entry = detail::Entry(tables->curves, station);
+    if (detail::Settled(entry)) return static_cast<int32_t>(entry & ~StationGrid::kSettled);
+    const auto before = [station](const VerticalCurve& c) { return detail::EndsBefore(c, station); };
+    return static_cast<int32_t>(detail::PrefixFromGuess(entry, curves, before));
+  }
   const auto first = std::find_if(curves.begin(), curves.end(),
                                   [station](const VerticalCurve& c) { return station <= c.EndStation; });
   return static_cast<int32_t>(first - curves.begin());
 }
 
 }  // namespace station_search
+
+namespace prepared {
+
+inline const PreparedTable* TableFor(const Alignment& alignment) {
+  const SearchTables* tables = alignment.Search.tables.get();
+  if (tables == nullptr) return nullptr;
+  const PreparedTable& table = tables->prepared;
+  const Element* rows = alignment.Elements.data();
+  if (table.rows != rows || table.rowsEnd != rows + alignment.Elements.size()) return nullptr;
+  return &table;
+}
+
+}  // namespace prepared
 }  // namespace vialtrak

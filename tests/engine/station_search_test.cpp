@@ -95,6 +95,43 @@ TEST(StationSearch, MatchesPlainScansOnRandomTables) {
   EXPECT_GT(indexedCurves, 100);
 }
 
+// A settled bucket answers without reading the table, so its answer has to
+// hold for every double that falls into it. Far out, where the spacing of
+// doubles is a metre or more, buckets are narrower than that spacing and
+// rows a few doubles long; every double around every row end is tried.
+TEST(StationSearch, SettledBucketsAnswerAsTheScansAtEveryDoubleNearTheRowEnds) {
+  const double lengths[] = {0, 1, 2, 3, 1000, 5, 0, 0, 7, 250, 1, 64, 2, 0, 9};
+  for (const double base : {0.0, 1000.25, 1e9, 0x1p52, 0x1p53 * 3}) {
+    Alignment a;
+    double station = base;
+    for (const double length : lengths) {
+      Element e;
+      e.StartStation = station;
+      station = station + length * std::max(1.0, std::nextafter(base, HUGE_VAL) - base);
+      e.EndStation = station;
+      a.Elements.push_back(e);
+      VerticalCurve c;
+      c.EndStation = e.EndStation;
+      c.Station3 = e.EndStation + 10;
+      a.VerticalCurves.push_back(c);
+    }
+    Alignment plain = a;
+    IndexForSearch(a);
+    ASSERT_NE(station_search::ElementGrid(a), nullptr);
+    const auto& start = a.Search.tables->elements.start;
+    EXPECT_GT(std::count_if(start.begin(), start.end(), [](uint32_t e) { return e & StationGrid::kSettled; }), 0);
+    for (const Element& e : plain.Elements)
+      for (double s : {e.StartStation, e.EndStation}) {
+        for (int step = 0; step < 40; ++step) s = std::nextafter(s, -HUGE_VAL);
+        for (int step = 0; step < 80; ++step, s = std::nextafter(s, HUGE_VAL)) {
+          double converted = s;
+          ASSERT_EQ(FindElement(a, converted), ReferenceElement(plain, s)) << "base " << base << " station " << s;
+          ASSERT_EQ(FindVerticalCurve(a, s), ReferenceCurve(plain, s)) << "base " << base << " station " << s;
+        }
+      }
+  }
+}
+
 TEST(StationSearch, IndexHoldsOnlyForTheTablesItChecked) {
   Alignment a;
   for (int i = 0; i < 4; ++i) {
