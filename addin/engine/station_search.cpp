@@ -13,7 +13,7 @@ namespace {
 
 // Buckets per row: the more there are, the more stations fall into a settled
 // bucket and find their row without reading the table.
-constexpr std::size_t kBucketsPerRow = 8;
+constexpr std::size_t kBucketsPerRow = 16;
 
 // A grid between the first and the last end station.
 template <typename Row, typename Before>
@@ -31,9 +31,13 @@ StationGrid BuildGrid(std::span<const Row> rows, double low, double high, Before
   }
   grid.start.resize(buckets);
   grid.buckets = static_cast<double>(buckets);
+  // The rows that end before a station form a prefix that grows with the
+  // station: one pass over buckets and rows.
+  std::size_t prefix = 0;
   for (std::size_t b = 0; b < buckets; ++b) {
     const double station = low + static_cast<double>(b) / grid.scale;
-    grid.start[b] = static_cast<uint32_t>(detail::Bisect(rows, [&](const Row& r) { return beforeStation(r, station); }));
+    while (prefix < rows.size() && beforeStation(rows[prefix], station)) ++prefix;
+    grid.start[b] = static_cast<uint32_t>(prefix);
   }
   return grid;
 }
