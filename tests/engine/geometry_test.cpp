@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <random>
 #include <string>
@@ -285,6 +287,26 @@ TEST(PointAtStation, PreparedCurvesWithinANanometre) {
       EXPECT_NEAR(p.Y, static_cast<double>(y), 1e-9) << "a0=" << e.StartAzimuth << " k1=" << e.StartCurvature << " s=" << s;
     }
   }
+}
+
+// An indexed straight gives the closed form's point bit for bit, the sign of
+// a zero included: along it, before it, far beyond it, heading along an
+// axis or not, from an origin of either sign.
+TEST(PointAtStation, PreparedStraightsAreTheClosedFormBitForBit) {
+  const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+  for (const double a0 : {0.0, -0.0, 90.0, 180.0, 270.0, 45.5, 359.999, 1e-300})
+    for (const double origin : {0.0, -0.0, 3000000.0})
+      for (const double s : {0.0, 1e-9, 40.0, 120.0, -50.0, 1e6, -1e45, 1e80}) {
+        Alignment a;
+        a.Elements.push_back(MakeElement(a0, 120, 0, 0, origin, -origin, 1000));
+        IndexForSearch(a);
+        const double station = 1000 + s;
+        const Point3 p = PointAtStation(a, a.Elements.front(), station, -1, 0);
+        const double r0 = a0 * kPi / 180;
+        const double along = station - 1000;
+        EXPECT_EQ(bits(p.X), bits(origin + std::cos(r0) * along)) << "a0=" << a0 << " origin=" << origin << " s=" << s;
+        EXPECT_EQ(bits(p.Y), bits(-origin + std::sin(r0) * along)) << "a0=" << a0 << " origin=" << origin << " s=" << s;
+      }
 }
 
 TEST(ElementEndAzimuth, TurnOfTheElement) {
