@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "engine/failure.hpp"
+#include "xlsx/vector_state.hpp"
 
 namespace vialtrak::host::xlsx {
 namespace {
@@ -109,6 +110,7 @@ struct Run {
 };
 
 Run Compress(Deflater& deflater, const Chunk& chunk) {
+  const UpperVectorStateGuard guard;  // a part of one chunk is compressed on the calling thread
   Run run;
   run.bytes = deflater.Run(chunk.dictionary, chunk.Bytes(), chunk.last);
   run.crc = crc32_gzip_refl(0, reinterpret_cast<const unsigned char*>(chunk.buffer.get()), chunk.size);
