@@ -2,9 +2,9 @@
 // ISA-L's AVX-512 code returns without VZEROUPPER. SSE code that then runs on
 // the same thread, such as libm's sin, cos and atan2 in the commands, pays
 // for the upper halves of the vector registers left dirty: the tunnel check
-// measured almost three times slower after a workbook was inflated on the
-// thread. Every call into ISA-L on a thread that goes on with other work is
-// followed by ClearUpperVectorState, through a guard.
+// measured almost three times slower once ISA-L had run on its thread. Every
+// call into ISA-L on a thread that goes on with other work is followed by
+// ClearUpperVectorState, through a guard.
 namespace vialtrak::host::xlsx {
 
 inline void ClearUpperVectorState() {

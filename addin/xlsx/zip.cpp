@@ -10,7 +10,6 @@
 
 #include "engine/failure.hpp"
 #include "xlsx/parallel_deflate.hpp"
-#include "xlsx/raw_inflate.hpp"
 
 namespace vialtrak::host::xlsx {
 namespace {
@@ -64,27 +63,17 @@ constexpr int kDeflateLevel = 1;
 
 // ---------------------------------------------------------------- reading
 
-// An entry's bytes: deflated entries as their raw data from libzip,
-// inflated here; others inflated by libzip.
 class ZipReader::EntryStream : public ByteSource {
  public:
   EntryStream(ZipReader& reader, zip_file_t* file, std::string name)
       : reader_(reader), file_(file), name_(std::move(name)) {}
-  // A deflated entry opened for its raw data, with the CRC and size it declares.
-  EntryStream(ZipReader& reader, zip_file_t* file, std::string name, uint32_t crc, uint64_t size)
-      : EntryStream(reader, file, std::move(name)) {
-    inflater_.emplace([this](char* out, std::size_t n) { return ReadFromArchive(out, n); }, crc, size);
-  }
   ~EntryStream() override { zip_fclose(file_); }
 
   std::size_t Read(char* out, std::size_t size) override {
-    std::size_t n = 0;
-    if (!inflater_) {
-      n = ReadFromArchive(out, size);
-    } else if (const std::optional<std::size_t> inflated = inflater_->Read(out, size)) {
-      n = *inflated;
-    } else {
-      throw Failure("部件 " + name_ + " 无法解压 (" + ZipReason(ZIP_ER_COMPRESSED_DATA) + ")");
+    const zip_int64_t n = zip_fread(file_, out, size);
+    if (n < 0) {
+      throw Failure("部件 " + name_ + " 无法解压 (" +
+                    ZipReason(zip_error_code_zip(zip_file_get_error(file_))) + ")");
     }
     inflated_ += static_cast<uint64_t>(n);
     reader_.inflated_ += static_cast<uint64_t>(n);
@@ -97,23 +86,13 @@ class ZipReader::EntryStream : public ByteSource {
                     " 的上限, 文件可能已损坏或不是正常的工作簿");
     }
     if (reader_.onInflate_) reader_.onInflate_(reader_.inflated_);
-    return n;
-  }
-
- private:
-  std::size_t ReadFromArchive(char* out, std::size_t size) {
-    const zip_int64_t n = zip_fread(file_, out, size);
-    if (n < 0) {
-      throw Failure("部件 " + name_ + " 无法解压 (" +
-                    ZipReason(zip_error_code_zip(zip_file_get_error(file_))) + ")");
-    }
     return static_cast<std::size_t>(n);
   }
 
+ private:
   ZipReader& reader_;
   zip_file_t* file_;
   std::string name_;
-  std::optional<RawInflater> inflater_;
   uint64_t inflated_ = 0;
 };
 
@@ -180,17 +159,11 @@ std::unique_ptr<ByteSource> ZipReader::Stream(int64_t index) {
     throw Failure("部件 " + name + " 解压后超过 " + MiB(limits_.entryBytes) +
                   " 的上限, 文件可能已损坏或不是正常的工作簿");
   }
-  zip_stat_t stat;
-  constexpr zip_uint64_t kNeeded = ZIP_STAT_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD;
-  const bool deflated = zip_stat_index(archive_, static_cast<zip_uint64_t>(index), 0, &stat) == 0 &&
-                        (stat.valid & kNeeded) == kNeeded && stat.comp_method == ZIP_CM_DEFLATE &&
-                        stat.encryption_method == ZIP_EM_NONE;
-  zip_file_t* file = zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), deflated ? ZIP_FL_COMPRESSED : 0);
+  zip_file_t* file = zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), 0);
   if (!file) {
     throw Failure("部件 " + name + " 无法打开 (" +
                   ZipReason(zip_error_code_zip(zip_get_error(archive_))) + ")");
   }
-  if (deflated) return std::make_unique<EntryStream>(*this, file, name, stat.crc, stat.size);
   return std::make_unique<EntryStream>(*this, file, name);
 }
 
