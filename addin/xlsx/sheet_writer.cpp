@@ -53,6 +53,15 @@ std::string EscapedText(std::string_view text) {
   return out;
 }
 
+// Whether the text begins or ends with XML white space, which readers drop
+// unless the element says to keep it.
+bool EndsInWhiteSpace(std::string_view text) {
+  constexpr std::string_view kXmlWhiteSpace = " \t\r\n";
+  return !text.empty() &&
+         (kXmlWhiteSpace.find(text.front()) != std::string_view::npos ||
+          kXmlWhiteSpace.find(text.back()) != std::string_view::npos);
+}
+
 // Writes the shortest text of a rounded measure (0.1 <= |value| < 1e13, a
 // fraction of at most 14 significant digits) and returns its end; nullptr
 // for any other value. That text is what std::to_chars writes, found with
@@ -63,13 +72,6 @@ std::string EscapedText(std::string_view text) {
 // one, and the smallest d whose candidate reads back gives the shortest
 // text. Division of the exact n and 10^d rounds as reading the decimal
 // does. Scientific notation is longer for these values.
-bool EndsInWhiteSpace(std::string_view text) {
-  constexpr std::string_view kXmlWhiteSpace = " \t\r\n";
-  return !text.empty() &&
-         (kXmlWhiteSpace.find(text.front()) != std::string_view::npos ||
-          kXmlWhiteSpace.find(text.back()) != std::string_view::npos);
-}
-
 char* WriteRoundedMeasure(char* out, double value) {
   static constexpr std::array<double, 15> kPowers = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6, 1e7,
                                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14};

@@ -267,8 +267,7 @@ struct ZipWriter::Target {
 struct ZipWriter::Producer {
   std::function<std::unique_ptr<ByteSource>()> open;
   std::optional<DeflatedPart> part;  // from the first question until libzip has copied it
-  zip_stat_t stat{};                 // kept for questions after the copy
-  bool made = false;
+  zip_stat_t stat{};                 // kept for questions after the copy; valid once made
   std::size_t run = 0;     // reading position: the run
   std::size_t offset = 0;  // and the offset in it
   std::exception_ptr* failure;
@@ -283,7 +282,6 @@ struct ZipWriter::Producer {
       stat.crc = part->crc;
       stat.comp_method = ZIP_CM_DEFLATE;
       stat.valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD;
-      made = true;
     }
     return *part;
   }
@@ -324,7 +322,7 @@ struct ZipWriter::Producer {
         case ZIP_SOURCE_STAT: {
           auto* stat = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &producer.error);
           if (!stat) return -1;
-          if (!producer.made) producer.Part();
+          if (producer.stat.valid == 0) producer.Part();
           *stat = producer.stat;
           return sizeof(zip_stat_t);
         }
