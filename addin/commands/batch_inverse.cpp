@@ -35,21 +35,12 @@ std::vector<Point3> ReadMeasuredPoints(host::Host& host, host::Worksheet& sheet)
   return points;
 }
 
-// Station and offset of every point, rounded to three decimals as written;
+// Station and offset of a point, rounded to three decimals as written;
 // (-1, -1) for a point without projection.
-std::vector<StationOffset> Project(host::Host& host, const Alignment& alignment,
-                                   const std::vector<Point3>& points) {
-  std::vector<StationOffset> results;
-  results.reserve(points.size());
-  RowProgress progress(host, "批量反算: 计算", static_cast<int64_t>(points.size()));
-  for (const Point3& point : points) {
-    const StationOffset foot =
-        InverseProject(alignment, point, alignment.ChainBreakStation, alignment.ChainBreakLength);
-    results.push_back({Finite(RoundHalfAway(foot.station, 3)), Finite(RoundHalfAway(foot.offset, 3))});
-    progress.RowDone();
-  }
-  progress.Finish();
-  return results;
+StationOffset Project(const Alignment& alignment, const Point3& point) {
+  const StationOffset foot =
+      InverseProject(alignment, point, alignment.ChainBreakStation, alignment.ChainBreakLength);
+  return {Finite(RoundHalfAway(foot.station, 3)), Finite(RoundHalfAway(foot.offset, 3))};
 }
 
 void WriteResults(host::Host& host, host::Worksheet& sheet, const std::vector<StationOffset>& results) {
@@ -71,7 +62,8 @@ Outcome BatchInverse(host::Host& host, const Alignment& alignment) {
     const Alignment model = IndexedCopy(alignment);
     host::Worksheet& sheet = host.Worksheets(kBatchInverseSheet);
     const std::vector<Point3> points = ReadMeasuredPoints(host, sheet);
-    const std::vector<StationOffset> results = Project(host, model, points);
+    const std::vector<StationOffset> results =
+        ComputeRows(host, "批量反算: 计算", points, [&](const Point3& point) { return Project(model, point); });
     WriteResults(host, sheet, results);
   });
 }

@@ -38,6 +38,12 @@ void RowProgress::RowDone() {
   if (host_.InputPending()) host_.DoEvents();
 }
 
+void RowProgress::RowsDone(int64_t done) {
+  if (done / kProgressRows != done_ / kProgressRows) host_.Progress(task_, done, total_);
+  done_ = done;
+  if (host_.InputPending()) host_.DoEvents();
+}
+
 void RowProgress::Finish() {
   if (done_ >= kProgressRows) host_.Progress(task_, done_, total_ > 0 ? total_ : done_);
 }

@@ -3,16 +3,22 @@
 // for a bulk write and on again whatever happens, control passed to the host
 // while rows are processed, progress for a person watching, and the failures
 // the commands word the same way.
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
+#include "commands/parallel_blocks.hpp"
 #include "engine/alignment.hpp"
 #include "engine/failure.hpp"
 #include "host/host.hpp"
 #include "host/outcome.hpp"
 
 namespace vialtrak::commands {
+
+// Items of a computed list per block: small enough that progress and the
+// host's messages come often, large enough that threads rarely meet.
+constexpr std::size_t kComputeBlock = 4096;
 
 // Switches screen updating off for its lifetime. Restore() switches it on
 // and reports a host failure; the destructor does the same silently when a
@@ -38,6 +44,8 @@ class RowProgress {
  public:
   RowProgress(host::Host& host, std::string_view task, int64_t total);
   void RowDone();
+  // `done` rows in all, counted by a loop that runs in blocks.
+  void RowsDone(int64_t done);
   // Reports the final count.
   void Finish();
 
@@ -63,16 +71,19 @@ Outcome RefusingFailures(host::Host& host, Body&& body) {
   return outcome;
 }
 
-// `compute` of every item in order, counted as the task `task`.
+// `compute` of every item, in the items' order, counted as the task `task`.
+// The items are computed on every core (ForEachBlock): `compute` must only
+// read what it shares. The first failing item's failure is thrown.
 template <class Item, class Compute>
 auto ComputeRows(host::Host& host, std::string_view task, const std::vector<Item>& items, Compute compute) {
-  std::vector<decltype(compute(items.front()))> results;
-  results.reserve(items.size());
+  std::vector<decltype(compute(items.front()))> results(items.size());
   RowProgress progress(host, task, static_cast<int64_t>(items.size()));
-  for (const Item& item : items) {
-    results.push_back(compute(item));
-    progress.RowDone();
-  }
+  ForEachBlock(
+      items.size(), kComputeBlock,
+      [&](std::size_t first, std::size_t last) {
+        for (std::size_t i = first; i < last; ++i) results[i] = compute(items[i]);
+      },
+      [&](std::size_t finished) { progress.RowsDone(static_cast<int64_t>(finished)); });
   progress.Finish();
   return results;
 }
