@@ -39,9 +39,7 @@ void RowProgress::RowDone() {
 }
 
 void RowProgress::RowsDone(int64_t done) {
-  if (done / kProgressRows != done_ / kProgressRows) host_.Progress(task_, done, total_);
-  done_ = done;
-  if (host_.InputPending()) host_.DoEvents();
+  while (done_ < done) RowDone();
 }
 
 void RowProgress::Finish() {

@@ -44,7 +44,8 @@ class RowProgress {
  public:
   RowProgress(host::Host& host, std::string_view task, int64_t total);
   void RowDone();
-  // `done` rows in all, counted by a loop that runs in blocks.
+  // Counts rows up to `done` in all, as many RowDone calls: a loop that
+  // runs in blocks on other threads catches up with them here.
   void RowsDone(int64_t done);
   // Reports the final count.
   void Finish();
@@ -73,7 +74,9 @@ Outcome RefusingFailures(host::Host& host, Body&& body) {
 
 // `compute` of every item, in the items' order, counted as the task `task`.
 // The items are computed on every core (ForEachBlock): `compute` must only
-// read what it shares. The first failing item's failure is thrown.
+// read what it shares. The calling thread counts the points finished after
+// each block it ran, each as RowDone does (the host's message loop when
+// input is pending), and throws the first failing item's failure.
 template <class Item, class Compute>
 auto ComputeRows(host::Host& host, std::string_view task, const std::vector<Item>& items, Compute compute) {
   std::vector<decltype(compute(items.front()))> results(items.size());

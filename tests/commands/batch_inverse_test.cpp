@@ -130,7 +130,7 @@ TEST(BatchInverse, LongListsKeepEveryRowInPlace) {
   }
   host.inputPending = true;
   RunBatchInverse(host);
-  EXPECT_GT(host.doEvents, 2 * rows);  // reading and writing yield per row, projecting per block
+  EXPECT_GE(host.doEvents, 3 * rows);  // reading, projecting and writing each yield per row
   for (const char* step : {"读取", "计算", "写入"}) {
     const auto last = host.Last(std::string("批量反算: ") + step);
     EXPECT_EQ(last.done, rows) << step;

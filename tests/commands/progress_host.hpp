@@ -29,11 +29,10 @@ class ProgressRecordingHost : public RecordingHost {
     return last;
   }
 
-  // A long list: reading and writing each yielded per row, computing after
-  // the blocks it ran on the calling thread, and each step reported the
-  // whole count under "<command>: 读取", "…计算", "…写入".
+  // A long list: reading, computing and writing each yielded per row and
+  // reported the whole count under "<command>: 读取", "…计算", "…写入".
   void ExpectEveryStepCounted(std::string_view command, int64_t rows) const {
-    EXPECT_GT(doEvents, 2 * rows);
+    EXPECT_GE(doEvents, 3 * rows);
     for (const char* step : {"读取", "计算", "写入"}) {
       const Report last = Last(std::string(command) + ": " + step);
       EXPECT_EQ(last.done, rows) << step;
