@@ -79,7 +79,7 @@ class Workers {
   explicit Workers(SharedBlocks& blocks) : blocks_(blocks) {}
   ~Workers() {
     blocks_.Stop();
-    for (std::thread& thread : threads_) thread.join();
+    Join();
   }
   Workers(const Workers&) = delete;
   Workers& operator=(const Workers&) = delete;

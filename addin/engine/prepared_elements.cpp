@@ -100,7 +100,6 @@ void PrepareCurve(const Element& e, uint32_t pieces, std::vector<CurvePiece>& ou
 PreparedTable Prepare(std::span<const Element> elements) {
   PreparedTable table;
   table.rows = elements.data();
-  table.rowsEnd = elements.data() + elements.size();
   table.count = elements.size();
   table.elements.reserve(elements.size());
   std::vector<std::size_t> firstPieces;  // pointers are set once the list has stopped growing

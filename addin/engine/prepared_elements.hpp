@@ -83,7 +83,6 @@ struct PreparedElement {
 // The prepared elements of one element table, for the storage it was built for.
 struct PreparedTable {
   const void* rows = nullptr;
-  const void* rowsEnd = nullptr;
   std::size_t count = 0;
   std::vector<PreparedElement> elements;
   std::vector<CurvePiece> pieces;

@@ -20,8 +20,8 @@ namespace vialtrak {
 // the whole part of (station - low) * scale; start[b] is the number of rows
 // ending before low + b / scale, or, with kSettled set, the answer of the
 // table's search for every station of the bucket (bucket b is settled when
-// it lies inside one row). The rows and count say which storage it was built
-// for.
+// it lies inside one row). The rows and rowsEnd say which storage it was
+// built for.
 struct StationGrid {
   static constexpr uint32_t kSettled = 0x80000000u;
   const void* rows = nullptr;
@@ -176,8 +176,7 @@ inline const PreparedTable* TableFor(const Alignment& alignment) {
   const SearchTables* tables = alignment.Search.tables.get();
   if (tables == nullptr) return nullptr;
   const PreparedTable& table = tables->prepared;
-  const Element* rows = alignment.Elements.data();
-  if (table.rows != rows || table.rowsEnd != rows + alignment.Elements.size()) return nullptr;
+  if (table.rows != alignment.Elements.data() || table.count != alignment.Elements.size()) return nullptr;
   return &table;
 }
 
