@@ -20,7 +20,7 @@ template <typename Row, typename Before>
 StationGrid BuildGrid(std::span<const Row> rows, double low, double high, Before beforeStation) {
   StationGrid grid;
   grid.rows = rows.data();
-  grid.rowsEnd = rows.data() + rows.size();
+  grid.count = rows.size();
   const std::size_t buckets = kBucketsPerRow * rows.size();
   if (!(high > low) || buckets == 0 || buckets >= StationGrid::kSettled) return grid;  // bisect
   grid.low = low;

@@ -20,12 +20,12 @@ namespace vialtrak {
 // the whole part of (station - low) * scale; start[b] is the number of rows
 // ending before low + b / scale, or, with kSettled set, the answer of the
 // table's search for every station of the bucket (bucket b is settled when
-// it lies inside one row). The rows and rowsEnd say which storage it was
-// built for.
+// it lies inside one row). The rows and count say which storage it was built
+// for.
 struct StationGrid {
   static constexpr uint32_t kSettled = 0x80000000u;
   const void* rows = nullptr;
-  const void* rowsEnd = nullptr;
+  std::size_t count = 0;
   double low = 0;
   double scale = 0;    // buckets per metre; 0: no grid, bisect
   double buckets = 0;  // start.size(), as the search compares it
@@ -111,7 +111,7 @@ inline bool EndsBefore(const VerticalCurve& c, double station) { return !(statio
 
 template <typename Row>
 bool Vouches(const StationGrid& grid, const std::vector<Row>& rows) {
-  return grid.rows == rows.data() && grid.rowsEnd == rows.data() + rows.size();
+  return grid.rows == rows.data() && grid.count == rows.size();
 }
 
 }  // namespace detail
